@@ -1,0 +1,13 @@
+# Run as a script: fails when any of FILES includes a Qt header.
+set(bad "")
+foreach(f IN LISTS FILES)
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt[0-9]*/|Qt[A-Za-z]*/)")
+  foreach(line IN LISTS lines)
+    list(APPEND bad "${f}: ${line}")
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n  " text)
+  message(FATAL_ERROR "Qt is not allowed in the core libraries:\n  ${text}")
+endif()
+file(TOUCH "${STAMP}")
