@@ -42,6 +42,10 @@ class MappedFile {
   virtual std::string_view Data() const = 0;
 };
 
+// The 16 bytes in the memory order of a Windows GUID: Data1 (4 bytes), Data2
+// and Data3 (2 bytes each) little-endian, then Data4 (8 bytes). So the
+// version digit of the text form is the high nibble of bytes[7], the variant
+// bits are the top bits of bytes[8].
 struct Guid {
   std::uint8_t bytes[16];
 };
@@ -56,7 +60,8 @@ class Env {
   static Env& Native();
 
   // --- entries ---
-  // Kind of the entry at path, without following a final symbolic link.
+  // Kind of the entry at path, without following a final symbolic link;
+  // kMissing when nothing is there. Other failures (no permission) throw.
   virtual EntryKind Kind(const std::string& path) = 0;
   // The file-exists test: the path names something that is not a folder
   // (following links).

@@ -1,0 +1,150 @@
+// artikel: the command-line tool over the source store. Arguments arrive as
+// UTF-8 and terminal output leaves as UTF-8; inside, all text is the
+// system's Windows-1252.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/code_page.h"
+#include "common/file_naming.h"
+#include "common/number_format.h"
+#include "common/paths.h"
+#include "platform/env.h"
+#include "sources/csv_request.h"
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+constexpr const char* kHelp =
+    "Aufruf: artikel [--root VERZEICHNIS] BEFEHL [ARGUMENTE]\n"
+    "\n"
+    "Befehle:\n"
+    "  sources          listet die Quellen, eine je Zeile\n"
+    "  add NAME         legt eine Quelle an und gibt ihren endgültigen Namen aus\n"
+    "  remove NAME      entfernt eine Quelle und löscht ihr Verzeichnis\n"
+    "\n"
+    "Optionen:\n"
+    "  --root VERZEICHNIS  dieses Datenverzeichnis statt des üblichen verwenden\n"
+    "  -h, --help          diese Hilfe\n"
+    "\n"
+    "Rückgabewert: 0 Erfolg, 1 Fehler, 2 falscher Aufruf.\n";
+
+void PrintLine(const std::string& ansi) { std::cout << av::AnsiToUtf8(ansi) << '\n'; }
+
+void PrintError(const std::string& ansi) {
+  std::cerr << "artikel: " << av::AnsiToUtf8(ansi) << '\n';
+}
+
+int Usage(const std::string& problem) {
+  std::cerr << "artikel: " << problem << "\n"
+            << "Aufruf: artikel [--root VERZEICHNIS] BEFEHL [ARGUMENTE] (siehe artikel --help)\n";
+  return kUsage;
+}
+
+struct Options {
+  std::string root;  // Windows-1252; empty: the platform's data root
+  bool has_root = false;
+  std::vector<std::string> words;  // command and its arguments, Windows-1252
+};
+
+int RunSources(av::TCSVRequest& request) {
+  av::StringList names;
+  request.LoadSourceList(&names);
+  for (const auto& name : names) PrintLine(name);
+  return kOk;
+}
+
+int RunAdd(av::TCSVRequest& request, const std::string& typed) {
+  const std::string safe = av::MakeSafeFileName(av::Trim(typed), false);
+  const std::string name = request.UniqueSourceName(safe);
+  if (name.empty()) {
+    PrintError(av::Utf8ToAnsi("Der Name ist leer oder besteht nur aus unzulässigen Zeichen."));
+    return kFailed;
+  }
+  request.AddSource(name);
+  PrintLine(name);
+  return kOk;
+}
+
+int RunRemove(av::TCSVRequest& request, const std::string& name) {
+  av::CheckSourceName(name);
+  request.LoadSourceList();
+  const bool listed = request.HasSource(name);
+  const bool has_folder =
+      av::platform::Env::Current().Kind(request.FolderOf(name)) != av::platform::EntryKind::kMissing;
+  if (!listed && !has_folder) {
+    PrintError("Die Quelle \"" + name + "\" gibt es nicht.");
+    return kFailed;
+  }
+  if (!request.RemoveSource(name)) {
+    PrintError(av::Utf8ToAnsi("Das Verzeichnis der Quelle \"") + name +
+               av::Utf8ToAnsi("\" konnte nicht vollständig gelöscht werden."));
+    return kFailed;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options.words.empty() && (arg == "-h" || arg == "--help")) {
+      std::cout << kHelp;
+      return kOk;
+    }
+    if (options.words.empty() && arg == "--root") {
+      if (i + 1 >= argc) return Usage("--root braucht ein Verzeichnis");
+      options.root = av::Utf8ToAnsi(argv[++i]);
+      options.has_root = true;
+      continue;
+    }
+    if (options.words.empty() && arg.rfind("--root=", 0) == 0) {
+      options.root = av::Utf8ToAnsi(arg.substr(7));
+      options.has_root = true;
+      continue;
+    }
+    if (options.words.empty() && arg.size() > 1 && arg[0] == '-') {
+      return Usage("unbekannte Option " + arg);
+    }
+    options.words.push_back(av::Utf8ToAnsi(arg));
+  }
+  if (options.words.empty()) return Usage("kein Befehl angegeben");
+  if (options.has_root && options.root.empty()) return Usage("--root braucht ein Verzeichnis");
+
+  const std::string& command = options.words[0];
+  const std::size_t args = options.words.size() - 1;
+  struct Command {
+    const char* name;
+    std::size_t args;
+  };
+  static const Command kCommands[] = {{"sources", 0}, {"add", 1}, {"remove", 1}};
+  const Command* found = nullptr;
+  for (const auto& c : kCommands) {
+    if (command == c.name) found = &c;
+  }
+  if (!found) return Usage("unbekannter Befehl " + av::AnsiToUtf8(command));
+  if (args != found->args) {
+    return Usage(std::string(found->name) + (found->args == 0 ? " erwartet keine Argumente"
+                                                               : " erwartet einen NAME"));
+  }
+
+  try {
+    av::InitNumberFormat(av::platform::Env::Current().ProgramFolder());
+    auto request = options.has_root ? std::make_unique<av::TCSVRequest>(options.root)
+                                    : std::make_unique<av::TCSVRequest>();
+    if (command == "sources") return RunSources(*request);
+    if (command == "add") return RunAdd(*request, options.words[1]);
+    return RunRemove(*request, options.words[1]);
+  } catch (const std::exception& error) {
+    PrintError(error.what());
+    return kFailed;
+  }
+}

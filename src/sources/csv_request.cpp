@@ -1,0 +1,143 @@
+#include "sources/csv_request.h"
+
+#include "common/code_page.h"
+#include "common/error.h"
+#include "common/paths.h"
+#include "common/settings.h"
+#include "platform/env.h"
+
+namespace av {
+
+void CheckSourceName(std::string_view name) {
+  bool bad = name.empty() || name == "." || name == "..";
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 32) bad = true;
+  }
+  if (bad) {
+    throw Exception(Utf8ToAnsi("Ungültiger Name für eine Quelle: \"") + std::string(name) +
+                    "\"");
+  }
+}
+
+TCSVRequest::TCSVRequest() {
+  std::string documents;
+  try {
+    documents = platform::Env::Current().DocumentsFolder();
+  } catch (const std::exception& error) {
+    throw Exception(std::string("Systemfehler:\r\n") + error.what());
+  }
+  Init(IncludeTrailingSlash(documents) + std::string(kDataRootPath));
+}
+
+TCSVRequest::TCSVRequest(const std::string& root) { Init(root); }
+
+void TCSVRequest::Init(const std::string& root) {
+  if (root.empty()) throw IoError("Verzeichnis kann nicht erstellt werden", 3);
+  ForceFolder(root);
+  UseSettingsFolder(root);
+  root_ = IncludeTrailingSlash(root);
+  LoadListRetrying(source_list_, ListFile());
+}
+
+std::string TCSVRequest::SourceFolder() const {
+  CheckSourceName(current_source_);
+  return root_ + current_source_ + "/";
+}
+
+std::string TCSVRequest::CategoryFolder() const { return SourceFolder() + "files/"; }
+
+void TCSVRequest::ReloadList() {
+  StringList fresh;
+  LoadListRetrying(fresh, ListFile());
+  source_list_ = std::move(fresh);
+}
+
+void TCSVRequest::SaveList() { SaveListRetrying(source_list_, ListFile()); }
+
+std::string TCSVRequest::FolderOf(const std::string& name) const {
+  platform::Env& env = platform::Env::Current();
+  if (env.Kind(root_ + name) != platform::EntryKind::kMissing) return root_ + name;
+  try {
+    for (const auto& entry : env.ListFolder(ExcludeTrailingSlash(root_))) {
+      if (entry.kind != platform::EntryKind::kFile && AnsiSameText(entry.name, name)) {
+        return root_ + entry.name;
+      }
+    }
+  } catch (const IoError&) {
+    // An unreadable root holds no folder we could match.
+  }
+  return root_ + name;
+}
+
+void TCSVRequest::SelectLastSource() {
+  try {
+    ReloadList();
+    const int index = ReadModeInteger(kLastSourceKey, 0);
+    if (index >= 0 && static_cast<std::size_t>(index) < source_list_.size()) {
+      current_source_ = source_list_[static_cast<std::size_t>(index)];
+    } else {
+      current_source_.clear();
+    }
+  } catch (const std::exception&) {
+    current_source_.clear();
+  }
+}
+
+int TCSVRequest::LoadSourceList(StringList* strings) {
+  ReloadList();
+  if (strings) *strings = source_list_;
+  return ReadModeInteger(kLastSourceKey, 0);
+}
+
+void TCSVRequest::AddSource(const std::string& name) {
+  CheckSourceName(name);
+  ReloadList();
+  source_list_.push_back(name);
+  SaveList();
+}
+
+bool TCSVRequest::RemoveSource(const std::string& name) {
+  CheckSourceName(name);
+  const bool deleted = DeleteFolderContents(FolderOf(name), true);
+  ReloadList();
+  for (auto it = source_list_.begin(); it != source_list_.end(); ++it) {
+    if (AnsiSameText(*it, name)) {
+      source_list_.erase(it);
+      break;
+    }
+  }
+  SaveList();
+  return deleted;
+}
+
+void TCSVRequest::SetLastSourceIndex(int index) { WriteModeInteger(kLastSourceKey, index); }
+
+void TCSVRequest::SetLastSource(const std::string& name) {
+  for (std::size_t i = 0; i < source_list_.size(); ++i) {
+    if (AnsiSameText(source_list_[i], name)) {
+      SetLastSourceIndex(static_cast<int>(i));
+      return;
+    }
+  }
+}
+
+bool TCSVRequest::HasSource(std::string_view name) const {
+  for (const auto& entry : source_list_) {
+    if (AnsiSameText(entry, name)) return true;
+  }
+  return false;
+}
+
+std::string TCSVRequest::UniqueSourceName(const std::string& name) {
+  ReloadList();
+  std::string candidate = name;
+  platform::Env& env = platform::Env::Current();
+  for (int n = 1;
+       !candidate.empty() && env.FolderExists(FolderOf(candidate)) && HasSource(candidate); ++n) {
+    candidate = name + "[" + std::to_string(n) + "]";
+  }
+  return candidate;
+}
+
+}  // namespace av

@@ -1,0 +1,82 @@
+// TCSVRequest: the data root, the list of sources and the current source.
+// Every part of the program reaches the sources through it. The source list
+// file "DeliveryList.txt" is read again before every change, so the file, not
+// the copy in memory, is the reference.
+//
+// Main thread only (the import job gets what it needs when it starts).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/file_routines.h"
+
+namespace av {
+
+inline constexpr std::string_view kSourceListFile = "DeliveryList.txt";
+inline constexpr std::string_view kLastSourceKey = "TCSVRequest.LastDelivery";
+// Below the documents folder.
+inline constexpr std::string_view kDataRootPath = "OV-ClientRoot/default/TCSVRequest.Root/";
+
+// Throws an Exception with a German message when name cannot be a source
+// folder below the data root: empty, "." or "..", or holding a path separator
+// or a control character.
+void CheckSourceName(std::string_view name);
+
+class TCSVRequest {
+ public:
+  // The data root below the platform's documents folder. Throws Exception
+  // "Systemfehler:\r\n" + the system's text when that folder is unknown.
+  TCSVRequest();
+  // An explicit data root (the command-line tool's --root, tests).
+  explicit TCSVRequest(const std::string& root);
+
+  TCSVRequest(const TCSVRequest&) = delete;
+  TCSVRequest& operator=(const TCSVRequest&) = delete;
+
+  // The data root, with trailing "/".
+  const std::string& Root() const { return root_; }
+  // Copy of "DeliveryList.txt" as last read.
+  const StringList& SourceList() const { return source_list_; }
+  const std::string& CurrentSource() const { return current_source_; }
+  void SetCurrentSource(const std::string& name) { current_source_ = name; }
+
+  // Root + CurrentSource + "/"; throws for an unusable current source.
+  std::string SourceFolder() const;
+  // SourceFolder + "files/".
+  std::string CategoryFolder() const;
+
+  // CurrentSource := the last used entry of the list, or empty.
+  void SelectLastSource();
+  // Reloads the list, copies it into strings when given, answers the last
+  // used index.
+  int LoadSourceList(StringList* strings = nullptr);
+  void AddSource(const std::string& name);
+  // Deletes the source's folder and its first list entry (ignoring case).
+  // Answers whether the folder was deleted completely.
+  bool RemoveSource(const std::string& name);
+  void SetLastSource(const std::string& name);
+  void SetLastSourceIndex(int index);
+
+  // The name a new source gets: name, or name + "[n]" with the smallest n
+  // while a folder of that name exists and the list already holds it.
+  std::string UniqueSourceName(const std::string& name);
+  // The folder of a source, without trailing "/": Root + name, or the
+  // existing folder whose name equals it ignoring case, since source names
+  // compare ignoring case everywhere.
+  std::string FolderOf(const std::string& name) const;
+  // Whether the list holds name (ignoring case).
+  bool HasSource(std::string_view name) const;
+
+ private:
+  void Init(const std::string& root);
+  void ReloadList();
+  void SaveList();
+  std::string ListFile() const { return root_ + std::string(kSourceListFile); }
+
+  std::string root_;
+  StringList source_list_;
+  std::string current_source_;
+};
+
+}  // namespace av
