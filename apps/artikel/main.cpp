@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "common/code_page.h"
 #include "common/file_naming.h"
 #include "common/number_format.h"
@@ -17,9 +18,10 @@
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
+using av::cli::kFailed;
+using av::cli::kOk;
+using av::cli::kUsage;
+using av::cli::PrintError;
 
 constexpr const char* kHelp =
     "Aufruf: artikel [--root VERZEICHNIS] BEFEHL [ARGUMENTE]\n"
@@ -28,6 +30,8 @@ constexpr const char* kHelp =
     "  sources          listet die Quellen, eine je Zeile\n"
     "  add NAME         legt eine Quelle an und gibt ihren endgültigen Namen aus\n"
     "  remove NAME      entfernt eine Quelle und löscht ihr Verzeichnis\n"
+    "  dump STRUKTUR DATEI\n"
+    "                   gibt die Datensätze einer Datensatzdatei als CSV aus\n"
     "\n"
     "Optionen:\n"
     "  --root VERZEICHNIS  dieses Datenverzeichnis statt des üblichen verwenden\n"
@@ -36,10 +40,6 @@ constexpr const char* kHelp =
     "Rückgabewert: 0 Erfolg, 1 Fehler, 2 falscher Aufruf.\n";
 
 void PrintLine(const std::string& ansi) { std::cout << av::AnsiToUtf8(ansi) << '\n'; }
-
-void PrintError(const std::string& ansi) {
-  std::cerr << "artikel: " << av::AnsiToUtf8(ansi) << '\n';
-}
 
 int Usage(const std::string& problem) {
   std::cerr << "artikel: " << problem << "\n"
@@ -92,6 +92,10 @@ int RunRemove(av::TCSVRequest& request, const std::string& name) {
 
 }  // namespace
 
+void av::cli::PrintError(const std::string& ansi) {
+  std::cerr << "artikel: " << av::AnsiToUtf8(ansi) << '\n';
+}
+
 int main(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -125,19 +129,21 @@ int main(int argc, char** argv) {
     const char* name;
     std::size_t args;
   };
-  static const Command kCommands[] = {{"sources", 0}, {"add", 1}, {"remove", 1}};
+  static const Command kCommands[] = {{"sources", 0}, {"add", 1}, {"remove", 1}, {"dump", 2}};
   const Command* found = nullptr;
   for (const auto& c : kCommands) {
     if (command == c.name) found = &c;
   }
   if (!found) return Usage("unbekannter Befehl " + av::AnsiToUtf8(command));
   if (args != found->args) {
-    return Usage(std::string(found->name) + (found->args == 0 ? " erwartet keine Argumente"
-                                                               : " erwartet einen NAME"));
+    static const char* const kExpected[] = {" erwartet keine Argumente", " erwartet einen NAME",
+                                            " erwartet STRUKTUR und DATEI"};
+    return Usage(std::string(found->name) + kExpected[found->args]);
   }
 
   try {
     av::InitNumberFormat(av::platform::Env::Current().ProgramFolder());
+    if (command == "dump") return av::cli::RunDump(options.words[1], options.words[2]);
     auto request = options.has_root ? std::make_unique<av::TCSVRequest>(options.root)
                                     : std::make_unique<av::TCSVRequest>();
     if (command == "sources") return RunSources(*request);

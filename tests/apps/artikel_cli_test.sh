@@ -64,6 +64,20 @@ out=$("$artikel" add Haus); rc=$?
 check "without --root the data root lies below ~/Documents" "Haus" "$out"
 check "default data root list" $'Haus\r' "$(cat "$HOME/Documents/OV-ClientRoot/default/TCSVRequest.Root/DeliveryList.txt")"
 
+# dump: a hand-built structure and record file, bytes as the export writes them.
+printf '"Nr","1","20"\r\n"Text","1","100"\r\n' > csv.struct
+printf 'TPF0\001\001\002\000\010\006\002A1\011\000\001\002\000\010\006\002B2\010\024\007\000\000\000Gr\303\266\303\237e\000\000' > main.file
+check "dump prints the records as CSV" \
+  '224e72222c2254657874220d0a224131222c22220d0a224232222c224772f6df65220d0a' \
+  "$("$artikel" dump csv.struct main.file | od -An -tx1 | tr -d ' \n')"
+head -c 30 main.file > damaged.file
+out=$("$artikel" dump csv.struct damaged.file 2>err.txt); rc=$?
+check "dump of a damaged file fails" 1 "$rc"
+check "dump keeps the records read before the damage" $'"Nr","Text"\r\n"A1",""\r' "$out"
+check "dump reports the reader's message" "artikel: SReadError" "$(cat err.txt)"
+"$artikel" dump csv.struct fehlt.file 2>/dev/null; check "dump of a missing file fails" 1 "$?"
+"$artikel" dump csv.struct >/dev/null 2>&1; check "dump needs two files" 2 "$?"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
