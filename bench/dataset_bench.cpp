@@ -1,0 +1,191 @@
+// The dataset's heavy operations on a generated catalog, each measured
+// against reading the same record file with plain read() calls, so that the
+// figures mean the same on any machine:
+//   PlainRead       the baseline: the record file read into a buffer
+//   SaveToFile      writing the record file (x_read: times the plain read)
+//   LoadFromFile    loading it into a fresh dataset (x_read; mem_x_file: the
+//                   dataset's arena and record list against the file size)
+//   SortByText      sorting by the first short text with the natural order
+//   StdSortBaseline the same keys as std::string sorted with operator<
+// The argument is the record count: 1,000,000 (a record file of about
+// 400 MB) and 100,000 for a quick run (--benchmark_filter=/100000).
+// Files live in a temporary folder that is removed at exit.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalog_generator.h"
+#include "engine/stream_format.h"
+#include "engine/virtual_dataset.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A generated catalog and its record file, made once per record count.
+class Catalog {
+ public:
+  explicit Catalog(std::size_t records) {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/av-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder_ = pattern;
+    file_ = folder_ + "/main.file";
+    av::bench::FillCatalog(dataset_, records);
+    av::TBinaryStreamFormat format;
+    dataset_.SaveToFile(file_, format);
+    file_size_ = static_cast<std::int64_t>(std::filesystem::file_size(file_));
+  }
+  ~Catalog() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  av::TVirtualDataSet& dataset() { return dataset_; }
+  const std::string& file() const { return file_; }
+  std::string scratch_file() const { return folder_ + "/saved.file"; }
+  std::int64_t file_size() const { return file_size_; }
+
+ private:
+  std::string folder_;
+  std::string file_;
+  std::int64_t file_size_ = 0;
+  av::TVirtualDataSet dataset_;
+};
+
+// Made on first use and kept for every benchmark of that size; the files go
+// when the program ends.
+Catalog& GetCatalog(std::size_t records) {
+  static std::map<std::size_t, std::unique_ptr<Catalog>> catalogs;
+  std::unique_ptr<Catalog>& catalog = catalogs[records];
+  if (!catalog) catalog = std::make_unique<Catalog>(records);
+  return *catalog;
+}
+
+// Seconds to read the whole file with read() into one reused buffer.
+double PlainReadSeconds(const std::string& file) {
+  static std::vector<char> buffer(1 << 20);
+  const Clock::time_point start = Clock::now();
+  const int fd = ::open(file.c_str(), O_RDONLY);
+  if (fd < 0) std::abort();
+  while (::read(fd, buffer.data(), buffer.size()) > 0) {
+  }
+  ::close(fd);
+  return Since(start);
+}
+
+void ReportRatio(benchmark::State& state, const std::vector<double>& ratios) {
+  std::vector<double> sorted = ratios;
+  std::sort(sorted.begin(), sorted.end());
+  state.counters["x_read"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+}
+
+void BM_PlainRead(benchmark::State& state) {
+  Catalog& catalog = GetCatalog(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) state.SetIterationTime(PlainReadSeconds(catalog.file()));
+  state.SetBytesProcessed(state.iterations() * catalog.file_size());
+  state.counters["file_mb"] = static_cast<double>(catalog.file_size()) / 1e6;
+}
+
+void BM_SaveToFile(benchmark::State& state) {
+  Catalog& catalog = GetCatalog(static_cast<std::size_t>(state.range(0)));
+  av::TBinaryStreamFormat format;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const double read = PlainReadSeconds(catalog.file());
+    const Clock::time_point start = Clock::now();
+    catalog.dataset().SaveToFile(catalog.scratch_file(), format);
+    const double seconds = Since(start);
+    state.SetIterationTime(seconds);
+    ratios.push_back(seconds / read);
+  }
+  std::filesystem::remove(catalog.scratch_file());
+  ReportRatio(state, ratios);
+}
+
+void BM_LoadFromFile(benchmark::State& state) {
+  Catalog& catalog = GetCatalog(static_cast<std::size_t>(state.range(0)));
+  av::TBinaryStreamFormat format;
+  std::vector<double> ratios;
+  double memory = 0;
+  for (auto _ : state) {
+    auto loaded = std::make_unique<av::TVirtualDataSet>();
+    loaded->CopyStructure(catalog.dataset());
+    const double read = PlainReadSeconds(catalog.file());
+    const Clock::time_point start = Clock::now();
+    const std::int64_t count = loaded->LoadFromFile(catalog.file(), format);
+    const double seconds = Since(start);
+    if (count != state.range(0)) state.SkipWithError("record count differs");
+    state.SetIterationTime(seconds);
+    ratios.push_back(seconds / read);
+    memory = static_cast<double>(loaded->MemoryUsage());
+  }
+  ReportRatio(state, ratios);
+  state.counters["mem_mb"] = memory / 1e6;
+  state.counters["mem_x_file"] = memory / static_cast<double>(catalog.file_size());
+}
+
+void BM_SortByText(benchmark::State& state) {
+  Catalog& catalog = GetCatalog(static_cast<std::size_t>(state.range(0)));
+  std::vector<double> ratios;
+  const char* field = av::bench::CatalogFields()[av::bench::kShortTextField].name;
+  for (auto _ : state) {
+    auto copy = std::make_unique<av::TVirtualDataSet>();
+    copy->CopyStructure(catalog.dataset());
+    copy->AppendAllFrom(catalog.dataset());  // in generated (unsorted) order
+    const double read = PlainReadSeconds(catalog.file());
+    const Clock::time_point start = Clock::now();
+    copy->SortByField(field, 1, false);
+    const double seconds = Since(start);
+    state.SetIterationTime(seconds);
+    ratios.push_back(seconds / read);
+  }
+  ReportRatio(state, ratios);
+}
+
+void BM_StdSortBaseline(benchmark::State& state) {
+  Catalog& catalog = GetCatalog(static_cast<std::size_t>(state.range(0)));
+  av::TVirtualDataSet& ds = catalog.dataset();
+  std::vector<std::string> keys;
+  keys.reserve(static_cast<std::size_t>(ds.RecordCount()));
+  for (std::int64_t r = 0; r < ds.RecordCount(); ++r) {
+    keys.emplace_back(ds.StoredValue(r, av::bench::kShortTextField));
+  }
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    std::vector<std::string> copy = keys;
+    const double read = PlainReadSeconds(catalog.file());
+    const Clock::time_point start = Clock::now();
+    std::sort(copy.begin(), copy.end());
+    const double seconds = Since(start);
+    state.SetIterationTime(seconds);
+    ratios.push_back(seconds / read);
+  }
+  ReportRatio(state, ratios);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+  b->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_PlainRead)->Apply(Sizes);
+BENCHMARK(BM_SaveToFile)->Apply(Sizes);
+BENCHMARK(BM_LoadFromFile)->Apply(Sizes);
+BENCHMARK(BM_SortByText)->Apply(Sizes);
+BENCHMARK(BM_StdSortBaseline)->Apply(Sizes);
+
+}  // namespace
