@@ -1,6 +1,9 @@
 #include "common/file_naming.h"
 
 #include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "common/code_page.h"
 #include "common/paths.h"
@@ -30,7 +33,32 @@ int HexValue(char c) {
   return -1;
 }
 
+// FNV-1a: a short fingerprint that keeps shortened names of different
+// categories apart.
+std::uint32_t Fingerprint(std::string_view text) {
+  std::uint32_t h = 2166136261u;
+  for (char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
 }  // namespace
+
+std::string FitFileNameLimit(const std::string& name) {
+  if (name.size() <= kMaxFileNameBytes) return name;
+  // Keep the extension, a "~" and 8 hex digits of the whole name; cut the
+  // rest so that no "%XX" escape is split.
+  const std::string ext = ExtractFileExt(name);
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "~%08X", Fingerprint(name));
+  std::size_t keep = kMaxFileNameBytes - ext.size() - std::strlen(tail);
+  for (std::size_t back = 1; back <= 2 && keep >= back; ++back) {
+    if (name[keep - back] == '%') keep -= back;
+  }
+  return name.substr(0, keep) + tail + ext;
+}
 
 std::string MakeSafeFileName(std::string_view text, bool drop_blanks) {
   std::string out;
@@ -77,7 +105,7 @@ std::string EncodeCategoryFileName(std::string_view category_folder,
       name = "_" + std::string(reserved) + ext;
     }
   }
-  return std::string(category_folder) + name;
+  return std::string(category_folder) + FitFileNameLimit(name);
 }
 
 std::string DecodeCategoryFileName(std::string_view path) {

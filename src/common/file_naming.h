@@ -3,6 +3,7 @@
 // callable from any thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,13 @@ std::string MakeSafeFileName(std::string_view text, bool drop_blanks);
 // leading "_". category_path may already start with the folder.
 std::string EncodeCategoryFileName(std::string_view category_folder,
                                    std::string_view category_path);
+// The longest file name most file systems take, in bytes.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+// A name longer than the limit keeps its extension and is cut to fit, with a
+// fingerprint of the whole name in place of the rest, so that long category
+// names never lose their file and stay distinct. Shorter names are unchanged.
+std::string FitFileNameLimit(const std::string& name);
+
 // Reverses EncodeCategoryFileName on the file name part of path.
 std::string DecodeCategoryFileName(std::string_view path);
 

@@ -76,11 +76,45 @@ TEST(CategoryFileName, DecodesWhatWasEncoded) {
 }
 
 TEST(CategoryFileName, EveryByteSurvivesTheRoundTrip) {
-  std::string all;
-  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
-  const std::string stored = EncodeCategoryFileName("f/", all + ".file");
-  EXPECT_EQ(stored.find('/', 2), std::string::npos);
-  EXPECT_EQ(DecodeCategoryFileName(stored), "f/" + all + ".file");
+  for (int start = 1; start < 256; start += 64) {  // groups short enough for one file name
+    std::string bytes;
+    for (int b = start; b < start + 64 && b < 256; ++b) bytes += static_cast<char>(b);
+    const std::string stored = EncodeCategoryFileName("f/", bytes + ".file");
+    EXPECT_EQ(stored.find('/', 2), std::string::npos);
+    EXPECT_EQ(DecodeCategoryFileName(stored), "f/" + bytes + ".file") << start;
+  }
+}
+
+}  // namespace
+}  // namespace av
+
+namespace av {
+namespace {
+
+TEST(CategoryFileName, OverlongNamesAreCutToTheLimitAndStayDistinct) {
+  const std::string a(300, 'a');
+  const std::string b = std::string(299, 'a') + "b";
+  const std::string fa = EncodeCategoryFileName("files/", a + ".file");
+  const std::string fb = EncodeCategoryFileName("files/", b + ".file");
+  EXPECT_EQ(fa.size(), 6 + kMaxFileNameBytes);
+  EXPECT_NE(fa, fb);
+  EXPECT_EQ(fa.substr(fa.size() - 5), ".file");
+  EXPECT_EQ(fa.substr(6, 240), std::string(240, 'a'));
+  EXPECT_EQ(fa[6 + 241 - 1 + 1], '~');
+  // The same category always gets the same name.
+  EXPECT_EQ(fa, EncodeCategoryFileName("files/", a + ".file"));
+
+  // A name of exactly 255 bytes stays as it is.
+  const std::string fits(250, 'x');
+  EXPECT_EQ(EncodeCategoryFileName("f/", fits + ".file"), "f/" + fits + ".file");
+
+  // Escapes are never split: 100 umlauts become 300 bytes of "%FC".
+  const std::string umlauts(100, '\xFC');
+  const std::string fu = EncodeCategoryFileName("", umlauts + ".file");
+  EXPECT_LE(fu.size(), kMaxFileNameBytes);
+  const std::size_t tilde = fu.rfind('~');
+  ASSERT_NE(tilde, std::string::npos);
+  EXPECT_EQ(tilde % 3, 0u) << fu;
 }
 
 }  // namespace
