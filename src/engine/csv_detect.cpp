@@ -71,6 +71,47 @@ char DetectSeparator(std::string_view header_line) {
   return result;
 }
 
+char DetectImportSeparator(std::string_view header_line) {
+  // Walks the fields as SetDelimitedTextTabs cuts them, so a quote counts
+  // only where that splitter opens a quoted field; a quote inside a name (an
+  // inch mark) is a plain byte.
+  constexpr char kQuote = '"';
+  if (const std::size_t nul = header_line.find('\0'); nul != std::string_view::npos) {
+    header_line = header_line.substr(0, nul);
+  }
+  const char* p = header_line.data();
+  const char* const end = p + header_line.size();
+  auto skip_blanks = [&] {
+    while (p < end && static_cast<unsigned char>(*p) < 32 && *p != '\t') ++p;
+  };
+  bool tab = false;
+  skip_blanks();
+  while (p < end) {
+    if (*p == kQuote) {
+      for (++p; p < end; ++p) {
+        if (*p != kQuote) continue;
+        if (p + 1 < end && p[1] == kQuote) {
+          ++p;
+          continue;
+        }
+        ++p;
+        break;
+      }
+    } else {
+      for (; p < end && static_cast<unsigned char>(*p) >= 32; ++p) {
+        if (*p == ';' || *p == ',') return DetectSeparator(header_line);
+      }
+    }
+    skip_blanks();
+    if (p < end && *p == '\t') {
+      tab = true;
+      ++p;
+      skip_blanks();
+    }
+  }
+  return tab ? '\t' : DetectSeparator(header_line);
+}
+
 std::string_view StripUtf8Bom(std::string_view line) {
   if (line.starts_with(kUtf8Bom)) line.remove_prefix(kUtf8Bom.size());
   return line;

@@ -18,6 +18,13 @@ namespace av {
 // "," and ";", so a header cut only by TABs ties and keeps ",".
 char DetectSeparator(std::string_view header_line);
 
+// The separator the import uses for a header line: TAB when the line holds a
+// TAB and neither ";" nor "," outside quoted fields (fields cut at TABs, a
+// field quoted when it starts with a double quote), else DetectSeparator.
+// DetectSeparator alone can never choose TAB for such a line (see above), and
+// the TAB-separated supplier files that exist would be split wrongly.
+char DetectImportSeparator(std::string_view header_line);
+
 // line without the three bytes EF BB BF when it starts with them.
 std::string_view StripUtf8Bom(std::string_view line);
 void StripUtf8BomInPlace(std::string& line);

@@ -15,9 +15,11 @@ bool NamesEqual(std::string_view a, std::string_view b, bool case_sensitive) {
 }
 
 // Within a line cut at its first NUL: a character skipped around fields,
-// which also ends an unquoted field.
-bool IsBlank(char c, unsigned char last_blank) {
-  return static_cast<unsigned char>(c) <= last_blank;
+// which also ends an unquoted field. When TAB separates the fields it is the
+// delimiter only, never skipped, so that two TABs enclose an empty field.
+template <unsigned char kLastBlank, bool kTabFields>
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= kLastBlank && !(kTabFields && c == '\t');
 }
 
 // The end of an unquoted field: the first byte <= kLastBlank or equal to the
@@ -25,7 +27,7 @@ bool IsBlank(char c, unsigned char last_blank) {
 // are tested at a time (the classic "has a byte less than n" and "has a zero
 // byte" tests, exact for n <= 128) and only the word with a hit is walked
 // byte by byte.
-template <unsigned char kLastBlank>
+template <unsigned char kLastBlank, bool kTabFields>
 const char* FindFieldEnd(const char* p, const char* end, char delimiter) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHighs = 0x8080808080808080ull;
@@ -39,7 +41,7 @@ const char* FindFieldEnd(const char* p, const char* end, char delimiter) {
     if ((blank | delimiter_hit) != 0) break;
     p += 8;
   }
-  while (p < end && !IsBlank(*p, kLastBlank) && *p != delimiter) ++p;
+  while (p < end && !IsBlank<kLastBlank, kTabFields>(*p) && *p != delimiter) ++p;
   return p;
 }
 
@@ -67,29 +69,41 @@ void TStringListEx::Delete(std::size_t i) {
 }
 
 void TStringListEx::SetDelimitedText(std::string_view line) {
-  Split<32>(line);
+  Split<32, false>(line, Delimiter());
 }
 
 void TStringListEx::SetDelimitedTextKeepSpaces(std::string_view line) {
-  Split<31>(line);
+  Split<31, false>(line, Delimiter());
+}
+
+void TStringListEx::SetDelimitedTextTabs(std::string_view line) {
+  Split<31, true>(line, '\t');
+}
+
+void TStringListEx::SetDelimitedTextForImport(std::string_view line) {
+  if (Delimiter() == '\t') {
+    SetDelimitedTextTabs(line);
+  } else {
+    SetDelimitedTextKeepSpaces(line);
+  }
 }
 
 // Characters 1..kLastBlank are skipped before and between fields; an unquoted
 // field ends at 0..kLastBlank or the delimiter. The line ends at its first
-// NUL, so inside [p, end) a byte <= kLastBlank is always a skipped one.
-template <unsigned char kLastBlank>
-void TStringListEx::Split(std::string_view line) {
+// NUL, so inside [p, end) a byte <= kLastBlank is always a skipped one
+// (except the TAB of kTabFields, which is the delimiter).
+template <unsigned char kLastBlank, bool kTabFields>
+void TStringListEx::Split(std::string_view line, char delimiter) {
   Clear();
   if (line.empty()) return;  // also keeps a null data() away from memchr
   if (const void* nul = std::memchr(line.data(), '\0', line.size())) {
     line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - line.data()));
   }
-  const char delimiter = Delimiter();
   const char quote = QuoteChar();
   const char* p = line.data();
   const char* const end = p + line.size();
   auto skip_blanks = [&] {
-    while (p < end && IsBlank(*p, kLastBlank)) ++p;
+    while (p < end && IsBlank<kLastBlank, kTabFields>(*p)) ++p;
   };
 
   skip_blanks();
@@ -119,7 +133,7 @@ void TStringListEx::Split(std::string_view line) {
       }
     } else {
       const char* start = p;
-      p = FindFieldEnd<kLastBlank>(p, end, delimiter);
+      p = FindFieldEnd<kLastBlank, kTabFields>(p, end, delimiter);
       field.assign(start, p);
     }
     skip_blanks();

@@ -3,7 +3,7 @@
 // ("Name=Value" lines, as in a source's setup file).
 //
 // The import cuts every line of a supplier file with
-// SetDelimitedTextKeepSpaces into one reused list; word and column lists are
+// SetDelimitedTextForImport into one reused list; word and column lists are
 // cut by CommaTextSplit. The list keeps the strings of earlier lines alive and
 // overwrites them, so splitting a line allocates only when a field outgrows
 // the capacity it had before.
@@ -82,6 +82,16 @@ class TStringListEx {
   // Neither fails: malformed quoting still yields fields.
   void SetDelimitedText(std::string_view line);
   void SetDelimitedTextKeepSpaces(std::string_view line);
+  // SetDelimitedTextKeepSpaces for TAB-separated supplier files, whatever
+  // Delimiter() is: TAB is the delimiter and nothing else, so each TAB ends a
+  // field and two TABs in a row enclose an empty one: "a\t\tb" is "a", "", "b",
+  // "\ta\t" is "", "a", "". Under the rule above the TABs would merge and the
+  // values after an empty cell would land in the wrong columns. Other control
+  // characters are still skipped; blanks and quotes as above.
+  void SetDelimitedTextTabs(std::string_view line);
+  // How the import cuts a line of a supplier file: SetDelimitedTextTabs when
+  // Delimiter() is TAB, else SetDelimitedTextKeepSpaces.
+  void SetDelimitedTextForImport(std::string_view line);
 
   // --- name/value entries ------------------------------------------------------
 
@@ -101,8 +111,8 @@ class TStringListEx {
 
  private:
   std::string& NextSlot();
-  template <unsigned char kLastBlank>
-  void Split(std::string_view line);
+  template <unsigned char kLastBlank, bool kTabFields>
+  void Split(std::string_view line, char delimiter);
 
   // items_[0, count_) are the entries; the rest are spare strings whose
   // capacity the next fill reuses.

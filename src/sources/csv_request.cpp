@@ -4,7 +4,10 @@
 #include "common/error.h"
 #include "common/paths.h"
 #include "common/settings.h"
+#include "jobs/api_access.h"
+#include "jobs/custom_data_obj.h"
 #include "platform/env.h"
+#include "sources/csv_setup.h"
 
 namespace av {
 
@@ -138,6 +141,16 @@ std::string TCSVRequest::UniqueSourceName(const std::string& name) {
     candidate = name + "[" + std::to_string(n) + "]";
   }
   return candidate;
+}
+
+std::pair<std::string, std::string> TCSVRequest::ReadHighlightColumns() const {
+  TCSVSetup setup = ReadSetup(SourceFolder());
+  return {std::move(setup.HighlightBold), std::move(setup.HighlightNotZero)};
+}
+
+void TCSVRequest::RunJob(TAPIAccess& runner, std::unique_ptr<TCustomDataObj> job,
+                         const std::string& job_name) {
+  runner.Submit(std::move(job), job_name);
 }
 
 }  // namespace av

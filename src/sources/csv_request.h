@@ -6,12 +6,17 @@
 // Main thread only (the import job gets what it needs when it starts).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/file_routines.h"
 
 namespace av {
+
+class TAPIAccess;
+class TCustomDataObj;
 
 inline constexpr std::string_view kSourceListFile = "DeliveryList.txt";
 inline constexpr std::string_view kLastSourceKey = "TCSVRequest.LastDelivery";
@@ -68,6 +73,21 @@ class TCSVRequest {
   // Whether the list holds name (ignoring case).
   bool HasSource(std::string_view name) const;
 
+  // (HighlightBold, HighlightNotZero) of the current source's setup: the
+  // columns the grid emphasises.
+  std::pair<std::string, std::string> ReadHighlightColumns() const;
+
+  // --- background jobs ---
+  // The job runner, owned by whoever created both (the main window); none
+  // until set.
+  void SetJobs(TAPIAccess* jobs) { jobs_ = jobs; }
+  TAPIAccess* Jobs() const { return jobs_; }
+  // Submits any job (import, category view, search, suggestions) to runner,
+  // which counts it in PendingJobs until its OnDone handler has run on the
+  // main thread. The job's inputs and OnDone must be filled in; from here on
+  // the job belongs to the runner.
+  void RunJob(TAPIAccess& runner, std::unique_ptr<TCustomDataObj> job, const std::string& job_name);
+
  private:
   void Init(const std::string& root);
   void ReloadList();
@@ -77,6 +97,7 @@ class TCSVRequest {
   std::string root_;
   StringList source_list_;
   std::string current_source_;
+  TAPIAccess* jobs_ = nullptr;
 };
 
 }  // namespace av

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/code_page.h"
 #include "engine/string_list_ex.h"
@@ -53,6 +54,53 @@ TEST(CsvDetectTest, SeparatorTable) {
   for (const Case& c : cases) {
     EXPECT_EQ(DetectSeparator(c.header), c.separator) << testing::PrintToString(c.header);
   }
+}
+
+TEST(CsvDetectTest, ImportSeparatorChoosesTabForTabOnlyHeaders) {
+  struct Case {
+    std::string_view header;
+    char separator;
+  };
+  const Case cases[] = {
+      {"Nr\tName\tPreis", '\t'},
+      {"Nr\t\tPreis", '\t'},
+      {"\tNr", '\t'},
+      {"Nr\t", '\t'},
+      // ";" and "," inside quoted fields do not count ...
+      {"\"Nr;1\"\tName", '\t'},
+      {"\"Preis, netto\"\t\"Menge\"", '\t'},
+      {"\"say \"\"a,b\"\"\"\tx", '\t'},
+      // ... and a quote inside a name (an inch mark) opens nothing.
+      {"Durchmesser 1/2\"\tL\xE4nge", '\t'},
+      // Otherwise the literal rule decides.
+      {"Nr;Name\tPreis", ';'},
+      {"Nr,Name\tPreis", ','},
+      {"a\"b;c\"\td", ';'},    // the quotes are inside a field
+      {"\"ab\"cd;x\ty", ';'},  // a field starts again after the quote
+      {"\"Nr\tName\"", ','},   // the only TAB is quoted
+      {"\"Nr\tName", ','},     // unclosed: the rest is quoted
+      {"Nr;Name;Preis", ';'},
+      {"Nr,Name,Preis", ','},
+      {"Artikel", ','},
+      {"", ','},
+      {"Nr\0\tName", ','},  // a NUL ends the line
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DetectImportSeparator(c.header), c.separator) << testing::PrintToString(c.header);
+  }
+}
+
+TEST(CsvDetectTest, TabFileKeepsEmptyCellsInTheirColumns) {
+  // The header has no empty name; the data line has an empty second cell,
+  // and its price must stay in the third column.
+  const std::string_view header = "Nr\tName\tPreis";
+  const std::string_view data = "4711\t\t9,95";
+  TStringListEx cells;
+  cells.SetDelimiter(DetectImportSeparator(header));
+  cells.SetDelimitedTextForImport(header);
+  EXPECT_EQ(cells.ToVector(), (std::vector<std::string>{"Nr", "Name", "Preis"}));
+  cells.SetDelimitedTextForImport(data);
+  EXPECT_EQ(cells.ToVector(), (std::vector<std::string>{"4711", "", "9,95"}));
 }
 
 TEST(CsvDetectTest, StripUtf8Bom) {

@@ -88,6 +88,58 @@ TEST(StringListExTest, SplittersFollowTheRules) {
   }
 }
 
+TEST(StringListExTest, TabSplitterGivesEveryTabItsField) {
+  struct Case {
+    std::string_view line;
+    Fields fields;
+  };
+  const Case cases[] = {
+      {"a\tb"sv, {"a", "b"}},
+      {""sv, {}},
+      // Two TABs enclose an empty field, wherever they are.
+      {"a\t\tb"sv, {"a", "", "b"}},
+      {"a\t\t\tb"sv, {"a", "", "", "b"}},
+      {"\ta\t"sv, {"", "a", ""}},
+      {"\t"sv, {"", ""}},
+      {"\t\t"sv, {"", "", ""}},
+      // Blanks stay, ";" and "," are plain bytes.
+      {"a b\t c \t"sv, {"a b", " c ", ""}},
+      {"x;y,z\t1,5"sv, {"x;y,z", "1,5"}},
+      // Quoting as in the other splitters; a quoted TAB is data.
+      {"\"a\tb\"\tc"sv, {"a\tb", "c"}},
+      {"\"say \"\"hi\"\"\"\t\t2"sv, {"say \"hi\"", "", "2"}},
+      {"1/2\"\tx"sv, {"1/2\"", "x"}},
+      // Other control characters are still skipped and end a field, and a
+      // line end after the last TAB swallows the empty field, as a CR after a
+      // final ";" does.
+      {"a\x01z\tc"sv, {"a", "z", "c"}},
+      {"a\t\r\n"sv, {"a"}},
+      // A NUL ends the line.
+      {"a\t\0b"sv, {"a", ""}},
+      {"Ma\xDF\t\t\xA0x"sv, {"Ma\xDF", "", "\xA0x"}},
+  };
+  TStringListEx list;
+  list.SetDelimiter(';');  // not used by the TAB splitter
+  for (const Case& c : cases) {
+    list.SetDelimitedTextTabs(c.line);
+    EXPECT_EQ(list.ToVector(), c.fields) << testing::PrintToString(std::string(c.line));
+  }
+}
+
+TEST(StringListExTest, ImportSplitterChoosesByTheDelimiter) {
+  const std::string_view line = "a;;b\t\tc"sv;
+  TStringListEx list;
+  list.SetDelimiter('\t');
+  list.SetDelimitedTextForImport(line);
+  EXPECT_EQ(list.ToVector(), (Fields{"a;;b", "", "c"}));
+  list.SetDelimiter(';');
+  list.SetDelimitedTextForImport(line);
+  EXPECT_EQ(list.ToVector(), (Fields{"a", "", "b", "c"}));
+  list.SetDelimiter(',');
+  list.SetDelimitedTextForImport(line);
+  EXPECT_EQ(list.ToVector(), (Fields{"a;;b", "c"}));
+}
+
 TEST(StringListExTest, QuoteCharCanBeChanged) {
   TStringListEx list;
   list.SetDelimiter(';');
