@@ -1,5 +1,8 @@
 #include "catalog_generator.h"
 
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -10,29 +13,65 @@ namespace av::bench {
 namespace {
 
 // Word lists in UTF-8 source form; converted to Windows-1252 once.
-const char* const kNounsUtf8[] = {
-    "Sechskantschraube", "Zylinderschraube", "Senkschraube", "Mutter", "Unterlegscheibe",
-    "Dübel", "Kabelbinder", "Mantelleitung", "Installationsrohr", "Abzweigdose", "Steckdose",
-    "Schalter", "Kupferrohr", "Pressfitting", "Winkel", "Muffe", "Kugelhahn", "Rohrschelle",
-    "Silikon", "Schlauchschelle", "Gewindestange", "Flachstahl", "Türband", "Zange",
-    "Schraubendreher", "Bohrer", "Trennscheibe", "Schleifpapier", "Handschuh", "Klebeband"};
+const char* const kNounsUtf8[] = {"Sechskantschraube",
+                                  "Zylinderschraube",
+                                  "Senkschraube",
+                                  "Mutter",
+                                  "Unterlegscheibe",
+                                  "Dübel",
+                                  "Kabelbinder",
+                                  "Mantelleitung",
+                                  "Installationsrohr",
+                                  "Abzweigdose",
+                                  "Steckdose",
+                                  "Schalter",
+                                  "Kupferrohr",
+                                  "Pressfitting",
+                                  "Winkel",
+                                  "Muffe",
+                                  "Kugelhahn",
+                                  "Rohrschelle",
+                                  "Silikon",
+                                  "Schlauchschelle",
+                                  "Gewindestange",
+                                  "Flachstahl",
+                                  "Türband",
+                                  "Zange",
+                                  "Schraubendreher",
+                                  "Bohrer",
+                                  "Trennscheibe",
+                                  "Schleifpapier",
+                                  "Handschuh",
+                                  "Klebeband"};
 const char* const kMaterialsUtf8[] = {
-    "Stahl verzinkt", "Edelstahl A2", "Edelstahl A4", "Messing", "Kupfer", "Kunststoff",
-    "Aluminium", "Stahl schwarz", "PVC grau", "Polyamid weiß", "Rotguss", "Gusseisen"};
-const char* const kAdjectivesUtf8[] = {
-    "hochwertig", "korrosionsbeständig", "für Außenbereich", "UV-beständig", "halogenfrei",
-    "selbstschneidend", "mit Flansch", "nach DIN", "geprüft", "für Trockenbau", "schwer",
-    "leicht", "flexibel", "wärmebeständig bis 120 °C", "säurefest"};
+    "Stahl verzinkt", "Edelstahl A2",  "Edelstahl A4", "Messing",       "Kupfer",  "Kunststoff",
+    "Aluminium",      "Stahl schwarz", "PVC grau",     "Polyamid weiß", "Rotguss", "Gusseisen"};
+const char* const kAdjectivesUtf8[] = {"hochwertig",       "korrosionsbeständig",
+                                       "für Außenbereich", "UV-beständig",
+                                       "halogenfrei",      "selbstschneidend",
+                                       "mit Flansch",      "nach DIN",
+                                       "geprüft",          "für Trockenbau",
+                                       "schwer",           "leicht",
+                                       "flexibel",         "wärmebeständig bis 120 °C",
+                                       "säurefest"};
 const char* const kUnitsUtf8[] = {"Stück", "m", "kg", "Pak", "Rolle", "Karton", "l", "Satz"};
-const char* const kCategoriesUtf8[] = {
-    "Befestigungstechnik/Schrauben/Sechskant", "Befestigungstechnik/Schrauben/Zylinder",
-    "Befestigungstechnik/Dübel", "Elektro/Leitungen/NYM", "Elektro/Schalter und Steckdosen",
-    "Elektro/Installationsmaterial", "Sanitär/Rohre/Kupfer", "Sanitär/Fittings/Press",
-    "Sanitär/Armaturen", "Werkzeug/Handwerkzeug", "Werkzeug/Zubehör/Bohrer",
-    "Arbeitsschutz/Handschuhe", "Chemie/Dichtstoffe", "Baubeschläge/Bänder"};
-const char* const kMakersUtf8[] = {"Würth", "Fischer", "Hager", "Gira", "Viega", "Geberit",
-                                   "Knipex", "Wera", "Bosch", "Tesa", "Hilti", "Spax",
-                                   "Müller & Söhne", "Obo Bettermann"};
+const char* const kCategoriesUtf8[] = {"Befestigungstechnik/Schrauben/Sechskant",
+                                       "Befestigungstechnik/Schrauben/Zylinder",
+                                       "Befestigungstechnik/Dübel",
+                                       "Elektro/Leitungen/NYM",
+                                       "Elektro/Schalter und Steckdosen",
+                                       "Elektro/Installationsmaterial",
+                                       "Sanitär/Rohre/Kupfer",
+                                       "Sanitär/Fittings/Press",
+                                       "Sanitär/Armaturen",
+                                       "Werkzeug/Handwerkzeug",
+                                       "Werkzeug/Zubehör/Bohrer",
+                                       "Arbeitsschutz/Handschuhe",
+                                       "Chemie/Dichtstoffe",
+                                       "Baubeschläge/Bänder"};
+const char* const kMakersUtf8[] = {"Würth",   "Fischer", "Hager",          "Gira",          "Viega",
+                                   "Geberit", "Knipex",  "Wera",           "Bosch",         "Tesa",
+                                   "Hilti",   "Spax",    "Müller & Söhne", "Obo Bettermann"};
 const char* const kSentencesUtf8[] = {
     "Geeignet für den Einsatz im Innen- und Außenbereich.",
     "Lieferung erfolgt in der handelsüblichen Verpackungseinheit.",
@@ -175,6 +214,74 @@ void FillCatalog(TVirtualDataSet& dataset, std::size_t records, std::uint64_t se
   }
   dataset.EnableViews();
   dataset.First();
+}
+
+namespace {
+
+// The columns a supplier quotes: the texts.
+constexpr bool kQuotedColumn[kCatalogFieldCount] = {false, false, true, true, true,  false,
+                                                    false, false, true, true, false, false};
+
+void AppendCsvValue(std::string& line, const std::string& ansi, bool quote, bool utf8,
+                    char separator) {
+  const std::string value = utf8 ? AnsiToUtf8(ansi) : ansi;
+  quote =
+      quote || value.find(separator) != std::string::npos || value.find('"') != std::string::npos;
+  if (!quote) {
+    line += value;
+    return;
+  }
+  line += '"';
+  for (char c : value) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+}  // namespace
+
+std::uint64_t WriteCatalogCsv(const std::string& path, const CatalogCsvOptions& options) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                       &std::fclose);
+  if (!file) throw std::runtime_error("cannot create " + path);
+  std::string line;
+  std::uint64_t written = 0;
+  auto put = [&] {
+    line += "\r\n";
+    if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) {
+      throw std::runtime_error("cannot write " + path);
+    }
+    written += line.size();
+    line.clear();
+  };
+  for (int i = 0; i < kCatalogFieldCount; ++i) {
+    if (i > 0) line += options.separator;
+    line += CatalogFields()[static_cast<std::size_t>(i)].name;
+  }
+  put();
+
+  CatalogGenerator generator(options.seed);
+  // The groups come from a sequence of their own, so the records are those
+  // of FillCatalog with the same seed.
+  std::uint64_t group_state = options.seed ^ 0x9E3779B97F4A7C15ull;
+  const auto groups =
+      static_cast<std::uint32_t>(options.category_groups > 0 ? options.category_groups : 1);
+  std::array<std::string, kCatalogFieldCount> values;
+  for (std::size_t r = 0; r < options.records; ++r) {
+    generator.Next(values);
+    group_state = group_state * 6364136223846793005ull + 1442695040888963407ull;
+    values[8] += ' ';
+    AppendNumber(values[8], 1 + static_cast<std::uint32_t>(group_state >> 33) % groups);
+    for (int i = 0; i < kCatalogFieldCount; ++i) {
+      if (i > 0) line += options.separator;
+      AppendCsvValue(line, values[static_cast<std::size_t>(i)], kQuotedColumn[i], options.utf8,
+                     options.separator);
+    }
+    put();
+  }
+  if (std::fclose(file.release()) != 0) throw std::runtime_error("cannot write " + path);
+  return written;
 }
 
 }  // namespace av::bench

@@ -51,4 +51,24 @@ class CatalogGenerator {
 void FillCatalog(TVirtualDataSet& dataset, std::size_t records,
                  std::uint64_t seed = 0x5EEDCA7A10Full);
 
+// A supplier CSV file of generated records, as the import reads them.
+struct CatalogCsvOptions {
+  std::size_t records = 1000;
+  std::uint64_t seed = 0x5EEDCA7A10Full;
+  // Each of the generator's category paths is split into this many numbered
+  // groups ("Sanitär/Armaturen 17"), so that the file has about 14 x groups
+  // categories, as large supplier files do.
+  int category_groups = 150;
+  // Texts as UTF-8 (true) or Windows-1252.
+  bool utf8 = true;
+  char separator = ';';
+};
+
+// Writes the header line (the field names) and one line per record, lines
+// ended by CR LF; text columns are quoted, quotes doubled, other values
+// quoted only when they hold the separator or a quote. path is in the
+// system's encoding. Answers the bytes written; throws std::runtime_error
+// when the file cannot be written.
+std::uint64_t WriteCatalogCsv(const std::string& path, const CatalogCsvOptions& options);
+
 }  // namespace av::bench

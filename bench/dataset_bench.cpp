@@ -1,14 +1,19 @@
 // The dataset's heavy operations on a generated catalog, each measured
 // against reading the same record file with plain read() calls, so that the
 // figures mean the same on any machine:
-//   PlainRead       the baseline: the record file read into a buffer
-//   SaveToFile      writing the record file (x_read: times the plain read)
-//   LoadFromFile    loading it into a fresh dataset (x_read; mem_x_file: the
-//                   dataset's arena and record list against the file size)
+//   PlainRead       the baseline: the record file read with read() into one
+//                   reused 1 MB buffer (page cache to processor cache)
+//   PlainReadWhole  the file read into a fresh buffer of its size: what
+//                   bringing its bytes into new memory costs at least
+//   SaveToFile      writing the record file (x_read: times the plain read),
+//                   through a temporary file that is synced and renamed
+//   LoadFromFile    loading it into a fresh dataset (x_read, x_read_whole;
+//                   mem_x_file: the dataset's arena and record list against
+//                   the file size)
 //   SortByText      sorting by the first short text with the natural order
 //   StdSortBaseline the same keys as std::string sorted with operator<
 // The argument is the record count: 1,000,000 (a record file of about
-// 400 MB) and 100,000 for a quick run (--benchmark_filter=/100000).
+// 400 MB) and 100,000 for a quick run (--benchmark_filter=/100000/).
 // Files live in a temporary folder that is removed at exit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -87,10 +92,30 @@ double PlainReadSeconds(const std::string& file) {
   return Since(start);
 }
 
+// Seconds to read the whole file into a fresh buffer of its size.
+double WholeReadSeconds(const std::string& file, std::int64_t size) {
+  const Clock::time_point start = Clock::now();
+  std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(size)]);
+  const int fd = ::open(file.c_str(), O_RDONLY);
+  if (fd < 0) std::abort();
+  std::int64_t done = 0;
+  while (done < size) {
+    const ::ssize_t n = ::read(fd, buffer.get() + done, static_cast<std::size_t>(size - done));
+    if (n <= 0) break;
+    done += n;
+  }
+  ::close(fd);
+  benchmark::DoNotOptimize(buffer.get());
+  return Since(start);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 void ReportRatio(benchmark::State& state, const std::vector<double>& ratios) {
-  std::vector<double> sorted = ratios;
-  std::sort(sorted.begin(), sorted.end());
-  state.counters["x_read"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+  state.counters["x_read"] = Median(ratios);
 }
 
 void BM_PlainRead(benchmark::State& state) {
@@ -98,6 +123,14 @@ void BM_PlainRead(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(PlainReadSeconds(catalog.file()));
   state.SetBytesProcessed(state.iterations() * catalog.file_size());
   state.counters["file_mb"] = static_cast<double>(catalog.file_size()) / 1e6;
+}
+
+void BM_PlainReadWhole(benchmark::State& state) {
+  Catalog& catalog = GetCatalog(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    state.SetIterationTime(WholeReadSeconds(catalog.file(), catalog.file_size()));
+  }
+  state.SetBytesProcessed(state.iterations() * catalog.file_size());
 }
 
 void BM_SaveToFile(benchmark::State& state) {
@@ -120,10 +153,12 @@ void BM_LoadFromFile(benchmark::State& state) {
   Catalog& catalog = GetCatalog(static_cast<std::size_t>(state.range(0)));
   av::TBinaryStreamFormat format;
   std::vector<double> ratios;
+  std::vector<double> whole_ratios;
   double memory = 0;
   for (auto _ : state) {
     auto loaded = std::make_unique<av::TVirtualDataSet>();
     loaded->CopyStructure(catalog.dataset());
+    const double whole = WholeReadSeconds(catalog.file(), catalog.file_size());
     const double read = PlainReadSeconds(catalog.file());
     const Clock::time_point start = Clock::now();
     const std::int64_t count = loaded->LoadFromFile(catalog.file(), format);
@@ -131,9 +166,11 @@ void BM_LoadFromFile(benchmark::State& state) {
     if (count != state.range(0)) state.SkipWithError("record count differs");
     state.SetIterationTime(seconds);
     ratios.push_back(seconds / read);
+    whole_ratios.push_back(seconds / whole);
     memory = static_cast<double>(loaded->MemoryUsage());
   }
   ReportRatio(state, ratios);
+  state.counters["x_read_whole"] = Median(whole_ratios);
   state.counters["mem_mb"] = memory / 1e6;
   state.counters["mem_x_file"] = memory / static_cast<double>(catalog.file_size());
 }
@@ -183,6 +220,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_PlainRead)->Apply(Sizes);
+BENCHMARK(BM_PlainReadWhole)->Apply(Sizes);
 BENCHMARK(BM_SaveToFile)->Apply(Sizes);
 BENCHMARK(BM_LoadFromFile)->Apply(Sizes);
 BENCHMARK(BM_SortByText)->Apply(Sizes);

@@ -3,6 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+namespace av {
+class TCSVRequest;
+}
 
 namespace av::cli {
 
@@ -16,5 +21,18 @@ void PrintError(const std::string& ansi);
 // Prints the records of a record file as CSV in the export format, every
 // field under its name, bytes exactly as the export writes them.
 int RunDump(const std::string& struct_file, const std::string& record_file);
+
+// import NAME FILE [options]: words are the arguments after "import". Sets
+// the setup from the file's columns and the options, runs the import job
+// and waits for it; prints the numbers of articles and categories, or the
+// job's error as plain text.
+int RunImport(TCSVRequest& request, const std::vector<std::string>& words);
+
+// The source's categories, decoded, in NaturalCompare order, one per line.
+int RunCategories(TCSVRequest& request, const std::string& name);
+// The records of one category as CSV in the export format, to stdout.
+int RunShow(TCSVRequest& request, const std::string& name, const std::string& category);
+// Every record of the source ("main/main.file") as a CSV file.
+int RunExport(TCSVRequest& request, const std::string& name, const std::string& out);
 
 }  // namespace av::cli

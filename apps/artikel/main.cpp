@@ -32,6 +32,17 @@ constexpr const char* kHelp =
     "  remove NAME      entfernt eine Quelle und löscht ihr Verzeichnis\n"
     "  dump STRUKTUR DATEI\n"
     "                   gibt die Datensätze einer Datensatzdatei als CSV aus\n"
+    "  import NAME DATEI [--category SPALTE] [--first-word] [--find SPALTEN]\n"
+    "         [--bold SPALTEN] [--nonzero SPALTEN] [--desc1 SPALTEN]\n"
+    "         [--longtext SPALTEN] [--number SPALTEN] [--price SPALTE]\n"
+    "         [--unit SPALTE] [--factor F]\n"
+    "                   liest eine CSV-Datei in die Quelle ein; SPALTEN sind durch\n"
+    "                   Kommas getrennte Spaltennamen\n"
+    "  categories NAME  listet die Kategorien einer Quelle\n"
+    "  show NAME KATEGORIE\n"
+    "                   gibt die Artikel einer Kategorie als CSV aus\n"
+    "  export NAME DATEI\n"
+    "                   schreibt alle Artikel einer Quelle in eine CSV-Datei\n"
     "\n"
     "Optionen:\n"
     "  --root VERZEICHNIS  dieses Datenverzeichnis statt des üblichen verwenden\n"
@@ -128,17 +139,26 @@ int main(int argc, char** argv) {
   struct Command {
     const char* name;
     std::size_t args;
+    const char* expected;
   };
-  static const Command kCommands[] = {{"sources", 0}, {"add", 1}, {"remove", 1}, {"dump", 2}};
+  static const Command kCommands[] = {
+      {"sources", 0, " erwartet keine Argumente"},
+      {"add", 1, " erwartet einen NAME"},
+      {"remove", 1, " erwartet einen NAME"},
+      {"dump", 2, " erwartet STRUKTUR und DATEI"},
+      {"import", 2, " erwartet NAME und DATEI"},
+      {"categories", 1, " erwartet einen NAME"},
+      {"show", 2, " erwartet NAME und KATEGORIE"},
+      {"export", 2, " erwartet NAME und DATEI"},
+  };
   const Command* found = nullptr;
   for (const auto& c : kCommands) {
     if (command == c.name) found = &c;
   }
   if (!found) return Usage("unbekannter Befehl " + av::AnsiToUtf8(command));
-  if (args != found->args) {
-    static const char* const kExpected[] = {" erwartet keine Argumente", " erwartet einen NAME",
-                                            " erwartet STRUKTUR und DATEI"};
-    return Usage(std::string(found->name) + kExpected[found->args]);
+  // import takes options besides its two arguments and checks them itself.
+  if (args != found->args && command != "import") {
+    return Usage(std::string(found->name) + found->expected);
   }
 
   try {
@@ -148,6 +168,13 @@ int main(int argc, char** argv) {
                                     : std::make_unique<av::TCSVRequest>();
     if (command == "sources") return RunSources(*request);
     if (command == "add") return RunAdd(*request, options.words[1]);
+    if (command == "import") {
+      return av::cli::RunImport(
+          *request, std::vector<std::string>(options.words.begin() + 1, options.words.end()));
+    }
+    if (command == "categories") return av::cli::RunCategories(*request, options.words[1]);
+    if (command == "show") return av::cli::RunShow(*request, options.words[1], options.words[2]);
+    if (command == "export") return av::cli::RunExport(*request, options.words[1], options.words[2]);
     return RunRemove(*request, options.words[1]);
   } catch (const std::exception& error) {
     PrintError(error.what());

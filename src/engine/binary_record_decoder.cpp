@@ -1,6 +1,7 @@
 #include "engine/binary_record_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -77,43 +78,42 @@ std::uint64_t LoadWord(const char* p) {
   return w;
 }
 
-// How many leading bytes of in[0, n) are plain ASCII without NUL, copying
-// them to `out` on the way (16 bytes a step where the processor has SSE2,
-// else 8).
-std::size_t CopyPlainAscii(const char* in, std::size_t n, char* out) {
+// Bytes a copy may write beyond a value (into the room of the values after
+// it, and the slack at the end of the block).
+constexpr std::size_t kCopySlack = 16;
+
+// Copies the leading bytes of in[0, n) up to the first NUL (and, with
+// kStopHigh, the first byte above 127) to `out` and returns their count.
+// Where the processor has SSE2 and the source may be read 16 bytes past the
+// value (`in_end` is the end of readable memory), whole 16-byte blocks are
+// moved, so a short value costs one step and no byte loop.
+template <bool kStopHigh>
+std::size_t CopyUntil(const char* in, std::size_t n, char* out, const char* in_end) {
   std::size_t i = 0;
 #ifdef AV_HAVE_SSE2
-  const __m128i zero = _mm_setzero_si128();
-  while (n - i >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    if ((_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) != 0) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-    i += 16;
+  if (static_cast<std::size_t>(in_end - in) >= n + kCopySlack) {
+    const __m128i zero = _mm_setzero_si128();
+    while (i < n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+      if (kStopHigh) stop |= static_cast<unsigned>(_mm_movemask_epi8(v));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+      if (n - i < 16) stop &= (1u << (n - i)) - 1;
+      if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop));
+      i += 16;
+    }
+    return n;
   }
+#else
+  (void)in_end;
 #endif
   while (n - i >= 8) {
     const std::uint64_t w = LoadWord(in + i);
-    if ((w & kHighBits) != 0 || HasZeroByte(w)) break;
+    if ((kStopHigh && (w & kHighBits) != 0) || HasZeroByte(w)) break;
     std::memcpy(out + i, &w, 8);
     i += 8;
   }
-  return i;
-}
-
-// Values shorter than this are copied word by word inline; longer ones by
-// the library's vector routines, whose call costs less than the loop then.
-constexpr std::size_t kInlineCopy = 64;
-
-// Copies up to n bytes, stopping before the first NUL; returns the count.
-std::size_t CopyUntilNul(const char* in, std::size_t n, char* out) {
-  if (n >= kInlineCopy) {
-    const void* nul = std::memchr(in, 0, n);
-    if (nul != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(nul) - in);
-    std::memcpy(out, in, n);
-    return n;
-  }
-  std::size_t i = CopyPlainAscii(in, n, out);
-  while (i < n && in[i] != 0) {
+  while (i < n && in[i] != 0 && (!kStopHigh || static_cast<unsigned char>(in[i]) < 0x80)) {
     out[i] = in[i];
     ++i;
   }
@@ -127,15 +127,15 @@ std::size_t CopyUntilNul(const char* in, std::size_t n, char* out) {
 // through the decoder by itself. That is the same: sequences never span an
 // ASCII byte (continuation bytes are 10xxxxxx), and the decoder's only state
 // (a pending high surrogate) ends at every ASCII character.
-std::ptrdiff_t DecodeUtf8Into(std::string_view in, char* out, std::size_t& first_nul,
-                              std::string& scratch) {
+std::ptrdiff_t DecodeUtf8Into(std::string_view in, const char* in_end, char* out,
+                              std::size_t& first_nul, std::string& scratch) {
   const std::size_t n = in.size();
   const char* p = in.data();
   first_nul = std::string_view::npos;
   std::size_t i = 0;
   std::size_t o = 0;
   while (i < n) {
-    const std::size_t plain = CopyPlainAscii(p + i, n - i, out + o);
+    const std::size_t plain = CopyUntil<true>(p + i, n - i, out + o, in_end);
     i += plain;
     o += plain;
     if (i == n) break;
@@ -176,14 +176,15 @@ std::ptrdiff_t DecodeUtf8Into(std::string_view in, char* out, std::size_t& first
 BinaryRecordDecoder::BinaryRecordDecoder(TVirtualDataSet& dataset) : dataset_(dataset) {
   for (int i = 0; i < dataset.FieldCount(); ++i) {
     const TField& field = dataset.Fields(i);
-    slots_.push_back(Slot{field.DataType(),
-                          FieldSlot{field.Kind(), static_cast<std::uint32_t>(
-                                                      field.Size() > 0 ? field.Size() : 0)}});
+    slots_.push_back(Slot{
+        field.DataType(),
+        FieldSlot{field.Kind(), static_cast<std::uint32_t>(field.Size() > 0 ? field.Size() : 0)}});
   }
   values_.resize(slots_.size());
 }
 
 bool BinaryRecordDecoder::Decode(std::string_view bytes, std::size_t pos, std::size_t& next) {
+  end_ = bytes.data() + bytes.size();
   std::size_t p = pos;
   if (p >= bytes.size() || static_cast<unsigned char>(bytes[p]) != kTag(ValueType::kList)) {
     return false;
@@ -317,13 +318,13 @@ std::size_t BinaryRecordDecoder::Store(const Slot& slot, const Value& value, cha
       if (kind == StorageKind::kNone) return 0;
       std::size_t n = value.bytes.size();
       if (kind != StorageKind::kMemo) n = std::min<std::size_t>(n, slot.slot.max_length);
-      if (kind == StorageKind::kText) return CopyUntilNul(value.bytes.data(), n, out);
+      if (kind == StorageKind::kText) return CopyUntil<false>(value.bytes.data(), n, out, end_);
       std::memcpy(out, value.bytes.data(), n);
       return n;
     }
     case Source::kUtf8: {
       std::size_t first_nul;
-      const std::ptrdiff_t decoded = DecodeUtf8Into(value.bytes, out, first_nul, scratch_);
+      const std::ptrdiff_t decoded = DecodeUtf8Into(value.bytes, end_, out, first_nul, scratch_);
       if (decoded <= 0 || kind == StorageKind::kNone) return 0;  // malformed: empty
       auto n = static_cast<std::size_t>(decoded);
       if (kind == StorageKind::kText) n = std::min(n, first_nul);
@@ -336,7 +337,7 @@ std::size_t BinaryRecordDecoder::Store(const Slot& slot, const Value& value, cha
 
 void BinaryRecordDecoder::Append() {
   TDataProvider& provider = *dataset_.provider_;
-  TRecordData* record = provider.StartBlock(max_data_);
+  TRecordData* record = provider.StartBlock(max_data_ + kCopySlack);
   record->record_id = provider.NewRecordId();
   record->status = 2;  // posted as new
   record->reserved[0] = record->reserved[1] = record->reserved[2] = 0;
@@ -347,7 +348,7 @@ void BinaryRecordDecoder::Append() {
     end += static_cast<std::uint32_t>(Store(slots_[i], values_[i], data + end));
     ends[i] = end;
   }
-  provider.FinishBlock(record, max_data_, end);
+  provider.FinishBlock(record, max_data_ + kCopySlack, end);
   dataset_.AddRecord(record);
 }
 

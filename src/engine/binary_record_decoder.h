@@ -60,8 +60,9 @@ class BinaryRecordDecoder {
   TVirtualDataSet& dataset_;
   std::vector<Slot> slots_;
   std::vector<Value> values_;
-  std::size_t max_data_ = 0;  // room the values of the parsed record may need
-  std::string scratch_;       // one decoded run of UTF-8
+  const char* end_ = nullptr;  // the end of the bytes being decoded
+  std::size_t max_data_ = 0;   // room the values of the parsed record may need
+  std::string scratch_;        // one decoded run of UTF-8
 };
 
 }  // namespace av

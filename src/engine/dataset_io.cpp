@@ -112,7 +112,12 @@ void TVirtualDataSet::SaveStructure(Stream& stream) const {
   std::string text;
   for (const FieldDef& def : field_defs_) {
     text += '"';
-    text += def.name;
+    // Doubled, so that a name holding a quote (an inch mark) reads back as
+    // it was instead of ending the value early and garbling the structure.
+    for (char c : def.name) {
+      if (c == '"') text += '"';
+      text += c;
+    }
     text += "\",\"";
     text += std::to_string(static_cast<int>(def.type));
     text += "\",\"";

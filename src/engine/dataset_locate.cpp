@@ -51,12 +51,12 @@ MatchClass ClassOf(FieldType type) {
 // A word with the readings the typed fields compare it by, parsed once.
 struct Word {
   std::string text;
-  bool is_bool;
-  bool bool_value;
-  bool is_number;
-  double number;
-  bool is_date;
-  double date;
+  bool is_bool = false;
+  bool bool_value = false;
+  bool is_number = false;
+  double number = 0;
+  bool is_date = false;
+  double date = 0;
 
   explicit Word(std::string_view w) : text(w) {
     is_bool = TryTextToBool(w, bool_value);
@@ -70,13 +70,6 @@ struct Target {
   MatchClass match;
   StorageKind kind;
 };
-
-template <class T>
-T Load(std::string_view stored) {
-  T value{};
-  if (stored.size() == sizeof value) std::memcpy(&value, stored.data(), sizeof value);
-  return value;
-}
 
 bool SameText(std::string_view a, std::string_view b, bool ignore_case) {
   return ignore_case ? AnsiSameText(a, b) : a == b;
@@ -94,8 +87,8 @@ bool Matches(const Target& target, std::string_view stored, const Word& word,
       std::string number;
       std::string_view text = stored;
       if (target.kind != StorageKind::kBytes && !stored.empty()) {
-        number = IntToText(target.kind == StorageKind::kInt32 ? Load<std::int32_t>(stored)
-                                                              : Load<std::int64_t>(stored));
+        number = IntToText(target.kind == StorageKind::kInt32 ? LoadStored<std::int32_t>(stored)
+                                                              : LoadStored<std::int64_t>(stored));
         text = number;
       }
       if (options.partial) text = text.substr(0, word.text.size());
@@ -109,12 +102,12 @@ bool Matches(const Target& target, std::string_view stored, const Word& word,
       // 0 and matching every zero or empty price).
       if (!word.is_number) return false;
       const double value = target.kind == StorageKind::kCurrency
-                               ? static_cast<double>(Load<std::int64_t>(stored)) / 10000.0
-                               : Load<double>(stored);
+                               ? static_cast<double>(LoadStored<std::int64_t>(stored)) / 10000.0
+                               : LoadStored<double>(stored);
       return value == word.number;
     }
     case MatchClass::kDateTime:
-      return word.is_date && Load<double>(stored) == word.date;
+      return word.is_date && LoadStored<double>(stored) == word.date;
     case MatchClass::kNever:
       return false;
   }

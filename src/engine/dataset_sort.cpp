@@ -26,6 +26,18 @@ namespace {
 // Texts compare by their first 8192 characters.
 constexpr std::size_t kMaxSortText = 8192;
 
+// How far ahead of the scans the sort asks for the texts it will compare:
+// a text that its key cannot decide costs a cache miss otherwise.
+constexpr std::ptrdiff_t kPrefetchDistance = 32;
+
+inline void PrefetchAddress(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
 template <class Item, class Compare>
 void QuickSort(Item* items, std::ptrdiff_t left, std::ptrdiff_t right, const Compare& compare) {
   while (left < right) {
@@ -33,8 +45,14 @@ void QuickSort(Item* items, std::ptrdiff_t left, std::ptrdiff_t right, const Com
     std::ptrdiff_t j = right;
     const Item pivot = items[left + ((right - left) >> 1)];
     do {
-      while (i <= right && compare(items[i], pivot) < 0) ++i;
-      while (j >= left && compare(items[j], pivot) > 0) --j;
+      while (i <= right && compare(items[i], pivot) < 0) {
+        if (i + kPrefetchDistance <= right) compare.Prefetch(items[i + kPrefetchDistance]);
+        ++i;
+      }
+      while (j >= left && compare(items[j], pivot) > 0) {
+        if (j - kPrefetchDistance >= left) compare.Prefetch(items[j - kPrefetchDistance]);
+        --j;
+      }
       if (i <= j) {
         if (i != j) std::swap(items[i], items[j]);
         ++i;
@@ -85,13 +103,6 @@ SortClass ClassOf(FieldType type) {
   }
 }
 
-template <class T>
-T Load(std::string_view stored) {
-  T value{};
-  if (stored.size() == sizeof value) std::memcpy(&value, stored.data(), sizeof value);
-  return value;
-}
-
 // First when a < b (direction 1) or a > b (direction 2), equal when a = b,
 // else later. Null was gathered as 0.
 template <class Key>
@@ -101,28 +112,32 @@ void SortNumbers(TFastList<TRecordData*>& records, int field, int field_count, i
   for (std::size_t r = 0; r < items.size(); ++r) {
     items[r] = {decode(records[r]->Value(field_count, field)), records[r]};
   }
-  auto compare = [direction](const NumberItem<Key>& a, const NumberItem<Key>& b) {
-    if (direction == 1 ? a.key < b.key : a.key > b.key) return -1;
-    return a.key == b.key ? 0 : 1;
-  };
+  struct {
+    int direction;
+    int operator()(const NumberItem<Key>& a, const NumberItem<Key>& b) const {
+      if (direction == 1 ? a.key < b.key : a.key > b.key) return -1;
+      return a.key == b.key ? 0 : 1;
+    }
+    void Prefetch(const NumberItem<Key>&) const {}
+  } compare{direction};
   QuickSort(items.data(), 0, static_cast<std::ptrdiff_t>(items.size()) - 1, compare);
   for (std::size_t r = 0; r < items.size(); ++r) records[r] = items[r].record;
 }
 
 std::int64_t DecodeInteger(std::string_view s) {
-  return s.size() == 4 ? Load<std::int32_t>(s) : Load<std::int64_t>(s);
+  return s.size() == 4 ? LoadStored<std::int32_t>(s) : LoadStored<std::int64_t>(s);
 }
 
 double DecodeFloat(std::string_view s) {
   // Currencies are kept in ten-thousandths; the order is the same.
-  const double v = Load<double>(s);
+  const double v = LoadStored<double>(s);
   // A NaN from a damaged file would break the pivot's self-comparison (and
   // with it the partition's progress): it sorts as infinity.
   return std::isnan(v) ? std::numeric_limits<double>::infinity() : v;
 }
 
 double DecodeCurrency(std::string_view s) {
-  return static_cast<double>(Load<std::int64_t>(s));
+  return static_cast<double>(LoadStored<std::int64_t>(s));
 }
 
 // The text a record shows for the sort field: stored texts as they are,
@@ -138,7 +153,7 @@ void SortTexts(TFastList<TRecordData*>& records, int field, int field_count, int
       if (kind == StorageKind::kBool) {
         converted[r] = text[0] != 0 ? "True" : "False";
       } else {
-        converted[r] = FloatToText(static_cast<double>(Load<std::int64_t>(text)) / 10000.0);
+        converted[r] = FloatToText(static_cast<double>(LoadStored<std::int64_t>(text)) / 10000.0);
       }
       text = converted[r];
     } else if (!IsTextLike(kind)) {
@@ -146,12 +161,20 @@ void SortTexts(TFastList<TRecordData*>& records, int field, int field_count, int
     }
     items[r] = {MakeNaturalSortKey(text.substr(0, kMaxSortText)), records[r]};
   }
-  const int first_sign = direction == 1 ? -1 : 1;
-  auto compare = [first_sign](const TextItem& a, const TextItem& b) {
-    const int sign = CompareNaturalKeys(a.key, b.key);
-    if (sign == first_sign) return -1;
-    return sign == 0 && SameBytes(a.key, b.key) ? 0 : 1;
-  };
+  struct {
+    int first_sign;
+    int operator()(const TextItem& a, const TextItem& b) const {
+      const int sign = CompareNaturalKeys(a.key, b.key);
+      if (sign == first_sign) return -1;
+      return sign == 0 && SameBytes(a.key, b.key) ? 0 : 1;
+    }
+    // The part of the text beyond the key's head.
+    void Prefetch(const TextItem& item) const {
+      if (item.key.size > NaturalSortKey::kHeadSize) {
+        PrefetchAddress(item.key.data + NaturalSortKey::kHeadSize);
+      }
+    }
+  } compare{direction == 1 ? -1 : 1};
   QuickSort(items.data(), 0, static_cast<std::ptrdiff_t>(items.size()) - 1, compare);
   for (std::size_t r = 0; r < items.size(); ++r) records[r] = items[r].record;
 }
@@ -162,7 +185,7 @@ bool ReadId(const TRecordData* record, int field_count, int field, StorageKind k
             std::int64_t& out) {
   const std::string_view s = record->Value(field_count, field);
   if (kind == StorageKind::kInt32) {
-    out = Load<std::int32_t>(s);  // null reads as 0
+    out = LoadStored<std::int32_t>(s);  // null reads as 0
     return true;
   }
   return TryTextToInt(s, out);
@@ -170,8 +193,7 @@ bool ReadId(const TRecordData* record, int field_count, int field, StorageKind k
 
 }  // namespace
 
-void TVirtualDataSet::SortByField(std::string_view field_name, int direction,
-                                  bool keep_position) {
+void TVirtualDataSet::SortByField(std::string_view field_name, int direction, bool keep_position) {
   if (direction != 1 && direction != 2) return;
   int field = -1;
   for (std::size_t i = 0; i < field_defs_.size(); ++i) {
@@ -202,9 +224,9 @@ void TVirtualDataSet::SortByField(std::string_view field_name, int direction,
       SortNumbers<std::int64_t>(records, field, FieldCount(), direction, DecodeInteger);
       break;
     case SortClass::kFloat:
-      SortNumbers<double>(records, field, FieldCount(), direction,
-                          StorageKindOf(type) == StorageKind::kCurrency ? DecodeCurrency
-                                                                        : DecodeFloat);
+      SortNumbers<double>(
+          records, field, FieldCount(), direction,
+          StorageKindOf(type) == StorageKind::kCurrency ? DecodeCurrency : DecodeFloat);
       break;
     case SortClass::kText:
       SortTexts(records, field, FieldCount(), direction, StorageKindOf(type));

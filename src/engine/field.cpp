@@ -8,6 +8,7 @@
 #include "common/number_format.h"
 #include "engine/dataset_messages.h"
 #include "engine/field_text.h"
+#include "engine/record_data.h"
 #include "engine/virtual_dataset.h"
 
 namespace av {
@@ -19,13 +20,6 @@ namespace {
 template <class T>
 std::string_view Bytes(const T& value) {
   return {reinterpret_cast<const char*>(&value), sizeof value};
-}
-
-template <class T>
-T Load(std::string_view stored) {
-  T value{};
-  if (stored.size() == sizeof value) std::memcpy(&value, stored.data(), sizeof value);
-  return value;
 }
 
 // A double rounded to an integer, halves to even as the FPU rounds; outside
@@ -57,7 +51,8 @@ void TField::Store(std::string_view stored) {
 }
 
 std::int64_t TField::StoredInteger(std::string_view stored) const {
-  return kind_ == StorageKind::kInt32 ? Load<std::int32_t>(stored) : Load<std::int64_t>(stored);
+  return kind_ == StorageKind::kInt32 ? LoadStored<std::int32_t>(stored)
+                                      : LoadStored<std::int64_t>(stored);
 }
 
 double TField::StoredFloat(std::string_view stored) const {
@@ -68,10 +63,10 @@ double TField::StoredFloat(std::string_view stored) const {
     case StorageKind::kBool:
       return stored.empty() || stored[0] == 0 ? 0.0 : 1.0;
     case StorageKind::kCurrency:
-      return static_cast<double>(Load<std::int64_t>(stored)) / 10000.0;
+      return static_cast<double>(LoadStored<std::int64_t>(stored)) / 10000.0;
     case StorageKind::kFloat:
     case StorageKind::kDateTime:
-      return Load<double>(stored);
+      return LoadStored<double>(stored);
     default:
       return 0.0;
   }
@@ -98,7 +93,7 @@ std::string TField::AsString() const {
     case StorageKind::kCurrency:
       return FloatToText(StoredFloat(s));
     case StorageKind::kDateTime:
-      return DateTimeToText(Load<double>(s), type_);
+      return DateTimeToText(LoadStored<double>(s), type_);
     default:
       return std::string(s);
   }

@@ -37,7 +37,7 @@ class TField {
   FieldType DataType() const { return type_; }
   StorageKind Kind() const { return kind_; }
   int Size() const { return size_; }
-  int Index() const { return index_; }      // 0-based position among the fields
+  int Index() const { return index_; }        // 0-based position among the fields
   int FieldNo() const { return index_ + 1; }  // 1-based
   // A read-only field takes values only while the dataset is loading.
   bool ReadOnly() const { return read_only_; }

@@ -17,8 +17,8 @@ constexpr std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * static_cast<unsigned>(m > 2 ? m - 3 : m + 9) + 2) / 5 +
-                       static_cast<unsigned>(d) - 1;
+  const unsigned doy =
+      (153 * static_cast<unsigned>(m > 2 ? m - 3 : m + 9) + 2) / 5 + static_cast<unsigned>(d) - 1;
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
@@ -101,8 +101,8 @@ bool ReadTime(std::string_view text, double& out) {
 
 }  // namespace
 
-bool EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                    int millisecond, double& out) {
+bool EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                    double& out) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
       day > DaysInMonth(year, month)) {
     return false;
@@ -118,8 +118,8 @@ void DecodeDateTime(double value, int& year, int& month, int& day, int& hour, in
                     int& second, int& millisecond) {
   if (!std::isfinite(value)) value = 0;
   auto days = static_cast<std::int64_t>(std::trunc(value));
-  auto ms = static_cast<std::int64_t>(std::llround(std::fabs(value - std::trunc(value)) *
-                                                   static_cast<double>(kMsPerDay)));
+  auto ms = static_cast<std::int64_t>(
+      std::llround(std::fabs(value - std::trunc(value)) * static_cast<double>(kMsPerDay)));
   if (ms >= kMsPerDay) {
     ms -= kMsPerDay;
     days += value < 0 ? -1 : 1;

@@ -25,8 +25,8 @@ bool TryTextToDateTime(std::string_view text, double& out);
 
 // The date-time of a calendar day and time of day; false when the day does
 // not exist.
-bool EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                    int millisecond, double& out);
+bool EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                    double& out);
 // The calendar day and time of day of a date-time (milliseconds rounded).
 void DecodeDateTime(double value, int& year, int& month, int& day, int& hour, int& minute,
                     int& second, int& millisecond);

@@ -6,11 +6,11 @@ namespace av {
 namespace {
 
 constexpr std::array<std::string_view, kFieldTypeCount> kNames = {
-    "ftUnknown",   "ftString",   "ftSmallint",  "ftInteger",  "ftWord",       "ftBoolean",
-    "ftFloat",     "ftCurrency", "ftBCD",       "ftDate",     "ftTime",       "ftDateTime",
-    "ftBytes",     "ftVarBytes", "ftAutoInc",   "ftBlob",     "ftMemo",       "ftGraphic",
-    "ftFmtMemo",   "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor", "ftFixedChar",
-    "ftWideString", "ftLargeint", "ftADT",      "ftArray",    "ftReference",  "ftDataSet",
+    "ftUnknown",    "ftString",     "ftSmallint", "ftInteger",     "ftWord",      "ftBoolean",
+    "ftFloat",      "ftCurrency",   "ftBCD",      "ftDate",        "ftTime",      "ftDateTime",
+    "ftBytes",      "ftVarBytes",   "ftAutoInc",  "ftBlob",        "ftMemo",      "ftGraphic",
+    "ftFmtMemo",    "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor",    "ftFixedChar",
+    "ftWideString", "ftLargeint",   "ftADT",      "ftArray",       "ftReference", "ftDataSet",
 };
 
 int Code(FieldType type) {

@@ -1,20 +1,22 @@
 // NaturalSortKey: a text prepared for sorting under NaturalCompare. The key
-// keeps the text's first 16 bytes beside the pointer, so that most
+// keeps the text's first 32 bytes beside the pointer, so that most
 // comparisons of a sort are decided without touching the text itself (a
-// cache miss per comparison is what makes sorting a million records slow).
+// cache miss per comparison is what makes sorting a million records slow);
+// a text that fits is compared wholly from the key.
 //
 // CompareNaturalKeys gives exactly the sign of NaturalCompare; it only takes
 // shortcuts where the outcome follows from the rules of NaturalCompare and
-// AnsiCompareText:
-//  - two texts shorter than 10 bytes lie wholly in their heads and are
-//    compared by NaturalCompare there;
-//  - otherwise digit runs compare as text, and at the first byte p where the
-//    upper-cased texts differ (within the heads and both texts), the chunk
-//    pair containing p decides: two non-digits of different primary weight
-//    by that weight, two digits by their order, a digit against a non-digit
-//    by the chunk that ends first (or, at p = 0, by the weights);
-//  - everything else (equal weights at p, a text that is a prefix of the
-//    other within the heads, ...) falls back to NaturalCompare itself.
+// AnsiCompareText. Up to the first byte p where the upper-cased texts differ
+// the texts are equal ignoring case, so their chunks line up and compare
+// equal; the chunk pair holding p decides: two non-digits of different
+// primary weight by that weight; two digits by their order (long texts) or
+// by the values of their runs (texts under 10 bytes); a digit against a
+// non-digit by the chunk that ends first, or by the run values. When one
+// text ends first, its last chunk is either a proper prefix of the other's
+// (and comes first) or not (0). Where that leaves the answer open (equal
+// weights, equal run values), NaturalCompare itself decides, on the heads
+// when both texts fit in them. Bytes beyond the heads are read from the
+// texts only when the heads are equal ignoring case.
 // The tests check the keys against NaturalCompare on many random texts.
 //
 // Pure; callable from any thread. The text must outlive the key.
@@ -26,7 +28,8 @@
 namespace av {
 
 struct NaturalSortKey {
-  unsigned char head[16];  // the first 16 bytes, zero beyond the text
+  static constexpr std::uint32_t kHeadSize = 32;
+  unsigned char head[kHeadSize];  // the first bytes, zero beyond the text
   const char* data;
   std::uint32_t size;
 

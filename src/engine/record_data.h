@@ -93,9 +93,10 @@ struct FieldSlot {
 inline std::string_view NormalizeValue(const FieldSlot& slot, std::string_view value) {
   switch (slot.kind) {
     case StorageKind::kText: {
+      if (value.empty()) return value;
       if (const void* nul = std::memchr(value.data(), 0, value.size())) {
-        value = value.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) -
-                                                          value.data()));
+        value =
+            value.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - value.data()));
       }
       return value.substr(0, slot.max_length);
     }
@@ -106,6 +107,14 @@ inline std::string_view NormalizeValue(const FieldSlot& slot, std::string_view v
     default:
       return value;
   }
+}
+
+// A stored number (field_types.h) of type T; 0 for a null (empty) value.
+template <class T>
+T LoadStored(std::string_view stored) {
+  T value{};
+  if (stored.size() == sizeof value) std::memcpy(&value, stored.data(), sizeof value);
+  return value;
 }
 
 // Writes a block for normalized values into `memory` (RecordBlockSize bytes).

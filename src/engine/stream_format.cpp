@@ -8,17 +8,11 @@
 #include "engine/binary_record_decoder.h"
 #include "engine/fast_list.h"
 #include "engine/mapped_file_stream.h"
+#include "engine/record_data.h"
 #include "engine/virtual_dataset.h"
 
 namespace av {
 namespace {
-
-template <class T>
-T Load(std::string_view stored) {
-  T value{};
-  if (stored.size() == sizeof value) std::memcpy(&value, stored.data(), sizeof value);
-  return value;
-}
 
 void WriteRecord(TXWriter& writer, const TVirtualDataSet& dataset, std::int64_t record,
                  const std::vector<StorageKind>& kinds) {
@@ -30,20 +24,20 @@ void WriteRecord(TXWriter& writer, const TVirtualDataSet& dataset, std::int64_t 
     if (s.empty()) continue;
     switch (kinds[i]) {
       case StorageKind::kInt32:
-        writer.WriteInteger(Load<std::int32_t>(s));
+        writer.WriteInteger(LoadStored<std::int32_t>(s));
         break;
       case StorageKind::kBool:
         writer.WriteBoolean(s[0] != 0);
         break;
       case StorageKind::kFloat:
       case StorageKind::kDateTime:
-        writer.WriteFloat(Load<double>(s));
+        writer.WriteFloat(LoadStored<double>(s));
         break;
       case StorageKind::kInt64:
-        writer.WriteFloat(static_cast<double>(Load<std::int64_t>(s)));
+        writer.WriteFloat(static_cast<double>(LoadStored<std::int64_t>(s)));
         break;
       case StorageKind::kCurrency:
-        writer.WriteFloat(static_cast<double>(Load<std::int64_t>(s)) / 10000.0);
+        writer.WriteFloat(static_cast<double>(LoadStored<std::int64_t>(s)) / 10000.0);
         break;
       default:
         writer.WriteString(s);
@@ -220,8 +214,8 @@ std::int64_t TBinaryStreamFormat::ReadRecords(TVirtualDataSet& dataset) {
   const std::size_t record_size = dataset.RecordSize();
   if (record_size > 0 && dataset.Active()) {
     const std::int64_t k = stream_size_ / static_cast<std::int64_t>(record_size);
-    const std::int64_t wanted = std::min<std::int64_t>(dataset.RecordCount() + k + k / 50,
-                                                       TFastList<void*>::kMaxListSize);
+    const std::int64_t wanted =
+        std::min<std::int64_t>(dataset.RecordCount() + k + k / 50, TFastList<void*>::kMaxListSize);
     if (wanted > static_cast<std::int64_t>(dataset.RecordCapacity())) {
       dataset.SetRecordCapacity(wanted);
     }

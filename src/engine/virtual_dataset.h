@@ -176,7 +176,7 @@ class TVirtualDataSet {
   std::int64_t position_ = 0;  // the current record when there are records
   bool bof_ = true;
   bool eof_ = true;
-  std::vector<std::string> edit_values_;  // the record being edited or appended
+  std::vector<std::string> edit_values_;       // the record being edited or appended
   std::vector<std::string_view> value_views_;  // reused when building a record
   std::uint32_t edit_record_id_ = 0;
   bool modified_ = false;

@@ -35,6 +35,16 @@ class WritableFile {
   virtual void Close() = 0;
 };
 
+// A file read from its start to its end in pieces of the caller's choosing,
+// so that a file larger than memory can be processed. Destroying it closes it.
+class SequentialFile {
+ public:
+  virtual ~SequentialFile() = default;
+  // Copies up to `count` bytes into buffer and answers how many; 0 only at
+  // the end of the file.
+  virtual std::size_t Read(char* buffer, std::size_t count) = 0;
+};
+
 // A read-only view of a whole file, valid until destroyed.
 class MappedFile {
  public:
@@ -72,8 +82,17 @@ class Env {
 
   // --- files ---
   virtual std::string ReadFile(const std::string& path) = 0;
+  // Opens the file for reading from start to end; other processes may read
+  // and write it meanwhile.
+  virtual std::unique_ptr<SequentialFile> NewSequentialFile(const std::string& path) = 0;
   // Creates or truncates the file.
   virtual std::unique_ptr<WritableFile> NewWritableFile(const std::string& path) = 0;
+  // The same for a large file written once and not read back soon (a record
+  // store): the data goes to the disk past the operating system's cache
+  // where the file system allows it, which spares filling and later flushing
+  // that cache. Append takes any sizes; Close writes what is left. Sync and
+  // SyncFileSystem still make the file's size and entry durable.
+  virtual std::unique_ptr<WritableFile> NewDirectFile(const std::string& path) = 0;
   // Replaces `to` atomically when it exists.
   virtual void RenameFile(const std::string& from, const std::string& to) = 0;
   virtual void DeleteFile(const std::string& path) = 0;
@@ -85,6 +104,10 @@ class Env {
   virtual void CopyPermissions(const std::string& model, const std::string& path) = 0;
   // Flushes a folder's entries (after a rename) to the disk; best effort.
   virtual void SyncFolder(const std::string& path) = 0;
+  // Flushes everything written to the file system that holds path to the
+  // disk, file data and folder entries alike: one call in place of a sync
+  // per file when thousands of files were written. Throws IoError.
+  virtual void SyncFileSystem(const std::string& path) = 0;
   virtual std::unique_ptr<MappedFile> MapFile(const std::string& path) = 0;
 
   // --- folders ---
@@ -138,8 +161,14 @@ class EnvWrapper : public Env {
     return target_.ListFolder(p);
   }
   std::string ReadFile(const std::string& p) override { return target_.ReadFile(p); }
+  std::unique_ptr<SequentialFile> NewSequentialFile(const std::string& p) override {
+    return target_.NewSequentialFile(p);
+  }
   std::unique_ptr<WritableFile> NewWritableFile(const std::string& p) override {
     return target_.NewWritableFile(p);
+  }
+  std::unique_ptr<WritableFile> NewDirectFile(const std::string& p) override {
+    return target_.NewDirectFile(p);
   }
   void RenameFile(const std::string& f, const std::string& t) override {
     target_.RenameFile(f, t);
@@ -151,6 +180,7 @@ class EnvWrapper : public Env {
     target_.CopyPermissions(m, p);
   }
   void SyncFolder(const std::string& p) override { target_.SyncFolder(p); }
+  void SyncFileSystem(const std::string& p) override { target_.SyncFileSystem(p); }
   std::unique_ptr<MappedFile> MapFile(const std::string& p) override {
     return target_.MapFile(p);
   }

@@ -6,7 +6,10 @@
 #include "common/settings.h"
 #include "jobs/api_access.h"
 #include "jobs/custom_data_obj.h"
+#include "common/file_naming.h"
+#include "engine/virtual_dataset.h"
 #include "platform/env.h"
+#include "sources/csv_reader_api.h"
 #include "sources/csv_setup.h"
 
 namespace av {
@@ -151,6 +154,54 @@ std::pair<std::string, std::string> TCSVRequest::ReadHighlightColumns() const {
 void TCSVRequest::RunJob(TAPIAccess& runner, std::unique_ptr<TCustomDataObj> job,
                          const std::string& job_name) {
   runner.Submit(std::move(job), job_name);
+}
+
+void TCSVRequest::StartImport(const std::string& source_name, const std::string& file,
+                              ImportHandler handler, SetupSnapshot previous_setup,
+                              const std::array<std::uint8_t, 16>& context) {
+  if (jobs_ == nullptr) throw Exception("TCSVRequest: kein Job-Verwalter gesetzt");
+  CheckSourceName(source_name);
+  auto job = std::make_unique<TCSVReaderAPI>();
+  job->CsvFileName = file;
+  job->SourceName = source_name;
+  job->StoreRoot = root_;
+  job->CallerContext = context;
+  job->PreviousSetup = std::move(previous_setup);
+  // Each import keeps its own handler, so an import started while another
+  // runs cannot take over the other's completion.
+  job->OnDone = [this, handler = std::move(handler)](TCustomDataObj& done,
+                                                     const std::string& job_name) {
+    ImportFinished(done, job_name, handler);
+  };
+  RunJob(*jobs_, std::move(job), TCSVReaderAPI::kJobName);
+}
+
+void TCSVRequest::ImportFinished(TCustomDataObj& job, const std::string& job_name,
+                                 const ImportHandler& handler) {
+  if (handler) handler(job, job_name);
+}
+
+void TCSVRequest::ListCategories(StringList& list, TVirtualDataSet& dataset) {
+  list.clear();
+  dataset.Close();
+  dataset.ClearFieldDefs();
+  platform::Env& env = platform::Env::Current();
+  const std::string struct_file = SourceFolder() + "csv.struct";
+  // Without its structure a source cannot be shown at all; say so instead of
+  // showing a grid without columns.
+  if (!env.FileExists(struct_file) || !dataset.LoadStructure(struct_file, true)) {
+    throw Exception("Die Quelle \"" + current_source_ +
+                    "\" hat keine lesbare Strukturdatei \"csv.struct\". Bitte importieren Sie "
+                    "sie neu.");
+  }
+  const std::string folder = CategoryFolder();
+  for (const platform::FolderEntry& entry : env.ListFolder(folder)) {
+    if (entry.kind == platform::EntryKind::kFolder) continue;
+    if (entry.kind != platform::EntryKind::kFile && !env.FileExists(folder + entry.name)) continue;
+    list.push_back(DecodeCategoryFileName(folder + entry.name));
+  }
+  // The rows collected for sending are dropped here once they exist: they
+  // may have another source's structure.
 }
 
 }  // namespace av

@@ -6,17 +6,22 @@
 // Main thread only (the import job gets what it needs when it starts).
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "common/file_routines.h"
+#include "sources/csv_import.h"
 
 namespace av {
 
 class TAPIAccess;
 class TCustomDataObj;
+class TVirtualDataSet;
 
 inline constexpr std::string_view kSourceListFile = "DeliveryList.txt";
 inline constexpr std::string_view kLastSourceKey = "TCSVRequest.LastDelivery";
@@ -88,11 +93,38 @@ class TCSVRequest {
   // the job belongs to the runner.
   void RunJob(TAPIAccess& runner, std::unique_ptr<TCustomDataObj> job, const std::string& job_name);
 
+  // --- import ---
+  // Receives the finished import job (a TCSVReaderAPI) and its job name on
+  // the main thread; the job is freed after it returns.
+  using ImportHandler = std::function<void(TCustomDataObj& job, const std::string& job_name)>;
+  // Starts the import of file into the source on the job runner (Jobs()
+  // must be set; throws Exception otherwise). previous_setup is "setup.txt"
+  // as the caller found it before writing the setup of this import
+  // (CaptureSetup); a failed import puts it back. context comes back in the
+  // job's CallerContext. handler runs when the job has finished; it reads
+  // Success and ErrorText.
+  void StartImport(const std::string& source_name, const std::string& file, ImportHandler handler,
+                   SetupSnapshot previous_setup = {},
+                   const std::array<std::uint8_t, 16>& context = {});
+
+  // --- categories ---
+  // The current source's categories: list receives the full path of every
+  // file directly in CategoryFolder, its file name decoded
+  // (DecodeCategoryFileName), in the folder's order (the caller sorts).
+  // dataset is closed and gets the source's field structure from
+  // "csv.struct", open and empty. Throws Exception when the source has no
+  // readable "csv.struct", and the folder's IoError when "files/" cannot be
+  // read.
+  void ListCategories(StringList& list, TVirtualDataSet& dataset);
+
  private:
   void Init(const std::string& root);
   void ReloadList();
   void SaveList();
   std::string ListFile() const { return root_ + std::string(kSourceListFile); }
+  // OnDone of an import job: hands it to the handler given to StartImport.
+  void ImportFinished(TCustomDataObj& job, const std::string& job_name,
+                      const ImportHandler& handler);
 
   std::string root_;
   StringList source_list_;

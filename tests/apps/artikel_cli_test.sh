@@ -78,6 +78,57 @@ check "dump reports the reader's message" "artikel: SReadError" "$(cat err.txt)"
 "$artikel" dump csv.struct fehlt.file 2>/dev/null; check "dump of a missing file fails" 1 "$?"
 "$artikel" dump csv.struct >/dev/null 2>&1; check "dump needs two files" 2 "$?"
 
+# import, categories, show, export: a small supplier file written by hand.
+printf 'Nr;Text;Gruppe;Preis\r\n1;Schraube;Befestigung;1,50\r\n2;D\303\274bel;Befestigung;0,10\r\n3;Kabel;Elektro/Kabel;12\r\n' > liste.csv
+out=$("$artikel" --root I import Kat liste.csv --category Gruppe --find 'Nr,Text' --price Preis --longtext Text 2>err.txt); rc=$?
+check "import exits 0" 0 "$rc"
+check "import prints articles and categories" "3 Artikel in 2 Kategorien importiert" "$out"
+check "import without unknown columns warns nothing" "" "$(cat err.txt)"
+check "import adds the source" "Kat" "$("$artikel" --root I sources)"
+check "import writes the setup as the field assignment does" \
+  "$(printf 'FindCols="Nr","Text"\r\nDescriptionLong="Text"\r\nPriceFactor=1\r\nCategoryColName=Gruppe\r\nCategoryCol=2\r\nCategoryFromFirstWord=0\r\nPrice="Preis"\r\nOrgFileName=%s/liste.csv\r\n' "$(pwd -P)" | od -An -tx1)" \
+  "$(od -An -tx1 I/Kat/setup.txt)"
+check "import writes the structure" \
+  "$(printf '"Nr","1","100"\r\n"Text","1","400"\r\n"Gruppe","1","100"\r\n"Preis","1","100"\r\n' | od -An -tx1)" \
+  "$(od -An -tx1 I/Kat/csv.struct)"
+check "categories in natural order" $'Befestigung\nElektro/Kabel' "$("$artikel" --root I categories kat)"
+check "show prints a category as CSV in Windows-1252" \
+  "$(printf '"Nr","Text","Gruppe","Preis"\r\n"1","Schraube","Befestigung","1,50"\r\n"2","D\374bel","Befestigung","0,10"\r\n' | od -An -tx1)" \
+  "$("$artikel" --root I show Kat Befestigung | od -An -tx1)"
+"$artikel" --root I export Kat alle.csv; rc=$?
+check "export exits 0" 0 "$rc"
+check "export writes every article grouped by category" \
+  "$(printf '"Nr","Text","Gruppe","Preis"\r\n"1","Schraube","Befestigung","1,50"\r\n"2","D\374bel","Befestigung","0,10"\r\n"3","Kabel","Elektro/Kabel","12"\r\n' | od -An -tx1)" \
+  "$(od -An -tx1 alle.csv)"
+"$artikel" --root I show Kat Fehlt >/dev/null 2>&1; check "show of an unknown category fails" 1 "$?"
+"$artikel" --root I categories Unbekannt >/dev/null 2>&1; check "categories of an unknown source fails" 1 "$?"
+
+setup_before=$(od -An -tx1 I/Kat/setup.txt)
+printf 'A;A[1];A\r\n1;2;3\r\n' > doppelt.csv
+out=$("$artikel" --root I import Kat doppelt.csv 2>err.txt); rc=$?
+check "a failing import exits 1" 1 "$rc"
+check "a failing import prints the job's error" "artikel: Eine Komponente mit der Bezeichnung A[1] existiert bereits" "$(cat err.txt)"
+check "a failing import keeps the categories" $'Befestigung\nElektro/Kabel' "$("$artikel" --root I categories Kat)"
+check "a failing import restores the setup" "$setup_before" "$(od -An -tx1 I/Kat/setup.txt)"
+
+{ printf 'Gruppe\r\n'; seq 0 10000 | sed 's/^/K/; s/$/\r/'; } > viele.csv
+"$artikel" --root I import Kat viele.csv --category Gruppe 2>err.txt >/dev/null; rc=$?
+check "too many categories exit 1" 1 "$rc"
+check "the limit message is plain text" \
+  $'artikel: Mehr als 10000 Kategorien, das ist zuviel.\nWiederholen Sie den Import, und weisen Sie anders zu.' "$(cat err.txt)"
+check "the limit keeps the source" $'Befestigung\nElektro/Kabel' "$("$artikel" --root I categories Kat)"
+
+out=$("$artikel" --root I import Neu liste.csv --price Fehlt --find 'Nr, Text' 2>err.txt); rc=$?
+check "unknown columns do not stop the import" 0 "$rc"
+check "unknown columns are warned about" \
+  $'artikel: Warnung: Die Spalte "Fehlt" gibt es in der Datei nicht.\nartikel: Warnung: Die Spalte " Text" gibt es in der Datei nicht.' "$(cat err.txt)"
+check "unknown columns are stored as given" 'Price="Fehlt"' "$(grep -a '^Price=' I/Neu/setup.txt | tr -d '\r')"
+check "a source without category column has one category" "Ohne Zuordnung" "$("$artikel" --root I categories Neu)"
+"$artikel" --root I import Kat fehlt.csv 2>/dev/null; check "importing a missing file fails" 1 "$?"
+"$artikel" --root I import Kat >/dev/null 2>&1; check "import needs NAME and FILE" 2 "$?"
+"$artikel" --root I import Kat liste.csv --bogus >/dev/null 2>&1; check "import refuses unknown options" 2 "$?"
+"$artikel" --root I import Kat liste.csv --factor abc >/dev/null 2>&1; check "import refuses a factor that is no number" 2 "$?"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1

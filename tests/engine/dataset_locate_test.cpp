@@ -1,6 +1,6 @@
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "common/error.h"
 #include "engine/virtual_dataset.h"
@@ -92,7 +92,7 @@ TEST(DatasetLocateTypedTest, TypedFieldsCompareByTheirReading) {
       {"Nr", "77", kExact, 2},
       {"Preis", "\"2,5\"", kExact, 2},  // unquoted, the comma would cut it in two
       {"Preis", "2,5", kExact, 0},
-      {"Preis", "rohr", kExact, 0},   // not a number: matches no price
+      {"Preis", "rohr", kExact, 0},  // not a number: matches no price
       {"Aktiv", "true", kExact, 2},
       {"Aktiv", "false", kExact, 1},  // a null boolean reads as false
       {"Aktiv", "rohr", kExact, 0},

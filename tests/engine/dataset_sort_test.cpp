@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/code_page.h"
 #include "common/natural_compare.h"
@@ -85,7 +85,7 @@ TEST(DatasetSortTest, CursorKeepsItsPositionNumber) {
   TVirtualDataSet ds;
   OpenTextDataset(ds, {"Nr"});
   AppendRows(ds, {{"c"}, {"a"}, {"b"}});
-  ds.SetRecNo(2);  // "a"
+  ds.SetRecNo(2);                 // "a"
   ds.SortByField("Nr", 1, true);  // no ID field: keep position has nothing to keep
   EXPECT_EQ(ds.RecNo(), 2);
   EXPECT_EQ(ds.Fields(0).AsString(), "b");
@@ -97,12 +97,12 @@ TEST(DatasetSortTest, KeepPositionFollowsTheId) {
   ds.AddFieldDef("Name", FieldType::kString, 20);
   ds.Open();
   AppendRows(ds, {{"1", "c"}, {"2", "a"}, {"3", "b"}, {"4", "d"}});
-  ds.SetRecNo(2);  // ID 2, "a"
+  ds.SetRecNo(2);                   // ID 2, "a"
   ds.SortByField("Name", 2, true);  // d, c, b, a
   EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 2);
   EXPECT_EQ(ds.RecNo(), 4);
   EXPECT_TRUE(ds.Eof() == false);
-  ds.SetRecNo(1);  // ID 4
+  ds.SetRecNo(1);                    // ID 4
   ds.SortByField("Name", 1, false);  // without keep: the position stays
   EXPECT_EQ(ds.RecNo(), 1);
   EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 2);
@@ -148,13 +148,38 @@ class Lcg {
 
 // Texts made to hit every rule: case, umlauts and their base letters,
 // digits next to superscripts, blanks, punctuation, short and long texts,
-// shared prefixes.
+// and shared prefixes longer than a key's head.
 std::string RandomText(Lcg& rng) {
-  static const std::vector<std::string> pieces = {
-      "a", "A", "b", "B", "s", Utf8ToAnsi("ä"), Utf8ToAnsi("Ä"), Utf8ToAnsi("ß"), "0", "1",
-      "2", "9", "10", "007", Utf8ToAnsi("²"), Utf8ToAnsi("¹"), " ", "-", Utf8ToAnsi("–"), ".",
-      "Rohr ", "Kabel NYM-J 3x1,5", "Schraube M8x40 ", "z", "Z", "_"};
-  std::string text;
+  static const std::vector<std::string> prefixes = {"", "", "",
+                                                    "Befestigungstechnik/Schrauben/Sechskant ",
+                                                    "BEFESTIGUNGSTECHNIK/schrauben/SECHSKANT 1"};
+  static const std::vector<std::string> pieces = {"a",
+                                                  "A",
+                                                  "b",
+                                                  "B",
+                                                  "s",
+                                                  Utf8ToAnsi("ä"),
+                                                  Utf8ToAnsi("Ä"),
+                                                  Utf8ToAnsi("ß"),
+                                                  "0",
+                                                  "1",
+                                                  "2",
+                                                  "9",
+                                                  "10",
+                                                  "007",
+                                                  Utf8ToAnsi("²"),
+                                                  Utf8ToAnsi("¹"),
+                                                  " ",
+                                                  "-",
+                                                  Utf8ToAnsi("–"),
+                                                  ".",
+                                                  "Rohr ",
+                                                  "Kabel NYM-J 3x1,5",
+                                                  "Schraube M8x40 ",
+                                                  "z",
+                                                  "Z",
+                                                  "_"};
+  std::string text = prefixes[rng.Below(prefixes.size())];
   const std::uint32_t parts = rng.Below(9);
   for (std::uint32_t i = 0; i < parts; ++i) text += pieces[rng.Below(pieces.size())];
   return text;

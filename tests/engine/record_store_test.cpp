@@ -1,14 +1,15 @@
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/code_page.h"
 #include "common/error.h"
 #include "engine/stream.h"
 #include "engine/stream_format.h"
 #include "engine/tx_reader.h"
+#include "engine/tx_writer.h"
 #include "engine/virtual_dataset.h"
 #include "support/dataset_fixtures.h"
 #include "support/fault_env.h"
@@ -224,18 +225,36 @@ TEST(RecordStoreTest, UnusualValidTags) {
     std::vector<std::string> b;
   };
   const Case cases[] = {
-      {"two value groups", FieldType::kString,
-       "01 02 00 08 06 01 78 09 02 05 09 08 06 01 79 00", {""}, {"y"}},
-      {"tag 18 and tag 12", FieldType::kString,
+      {"two value groups",
+       FieldType::kString,
+       "01 02 00 08 06 01 78 09 02 05 09 08 06 01 79 00",
+       {""},
+       {"y"}},
+      {"tag 18 and tag 12",
+       FieldType::kString,
        "01 02 00 08 12 02 00 00 00 41 00 E4 00 08 0C 03 00 00 00 61 62 63 00",
-       {Utf8ToAnsi("Aä")}, {"abc"}},
-      {"tag 20 with bad UTF-8", FieldType::kString, "01 02 00 08 14 01 00 00 00 C3 09 00", {""}, {""}},
-      {"tag 19 and tag 2 into floats", FieldType::kFloat,
-       "01 02 00 08 13 05 00 00 00 00 00 00 00 08 02 FB 00", {"5"}, {"-5"}},
-      {"an integer group number of tag 4", FieldType::kString,
-       "01 04 01 00 00 00 08 06 01 61 09 00", {"a"}, {""}},
-      {"date 0 is null", FieldType::kDate,
-       "01 02 00 08 05 00 00 00 00 00 00 00 00 00 00 08 02 01 00", {""}, {"31.12.1899"}},
+       {Utf8ToAnsi("Aä")},
+       {"abc"}},
+      {"tag 20 with bad UTF-8",
+       FieldType::kString,
+       "01 02 00 08 14 01 00 00 00 C3 09 00",
+       {""},
+       {""}},
+      {"tag 19 and tag 2 into floats",
+       FieldType::kFloat,
+       "01 02 00 08 13 05 00 00 00 00 00 00 00 08 02 FB 00",
+       {"5"},
+       {"-5"}},
+      {"an integer group number of tag 4",
+       FieldType::kString,
+       "01 04 01 00 00 00 08 06 01 61 09 00",
+       {"a"},
+       {""}},
+      {"date 0 is null",
+       FieldType::kDate,
+       "01 02 00 08 05 00 00 00 00 00 00 00 00 00 00 08 02 01 00",
+       {""},
+       {"31.12.1899"}},
   };
   for (const Case& c : cases) {
     for (bool through_reader : {false, true}) {
@@ -262,7 +281,8 @@ TEST(RecordStoreTest, DamagedFilesFailAndKeepEarlierRecords) {
     int records;
   };
   const std::string no_image = Unhex("58 50 46 30 01 00");
-  const std::string bad_flag = Unhex(std::string(kSignature) + " 01" + " " + good + " 01 02 00 06 00");
+  const std::string bad_flag =
+      Unhex(std::string(kSignature) + " 01" + " " + good + " 01 02 00 06 00");
   const std::string bad_list = Unhex(std::string(kSignature) + " 01 " + good + " 02 00 00");
   const std::string cut = Unhex(std::string(kSignature) + " 01 " + good + " 01 02 00 08 06 05 61");
   const std::string no_end = Unhex(std::string(kSignature) + " 01 " + good);
@@ -366,6 +386,31 @@ TEST(RecordStoreTest, LoadingAppendsPostsAndLandsOnTheFirstRecord) {
   EXPECT_FALSE(ds.LoadingMode());
 }
 
+// The one-record helpers that scanners and exporters use.
+TEST(RecordStoreTest, RecordValuesHelpers) {
+  TVirtualDataSet source;
+  OpenTextDataset(source, {"A", "B"});
+  AppendRows(source, {{"x", "y"}, {"A1", ""}});
+  MemoryStream out;
+  {
+    TXWriter writer(out, 1024);
+    WriteRecordValues(writer, source, 1);
+  }
+  EXPECT_EQ(Hex(out.Bytes()), "01 02 00 08 06 02 41 31 09 00");
+
+  TVirtualDataSet target;
+  OpenTextDataset(target, {"A", "B"});
+  AppendRows(target, {{"alt", "alt"}});
+  target.Edit();
+  out.SetPosition(0);
+  TXReader reader(out, 1024);
+  ReadRecordValues(reader, target);
+  target.Post();
+  EXPECT_EQ(target.Fields(0).AsString(), "A1");
+  EXPECT_TRUE(target.Fields(1).IsNull());
+  EXPECT_EQ(target.RecordStatus(), 1);
+}
+
 TEST(RecordStoreTest, BufferSizeHasAFloor) {
   TBinaryStreamFormat format;
   EXPECT_EQ(format.BufferSize(), 16384u);
@@ -386,8 +431,9 @@ TEST(RecordStoreTest, StructureFileBytesAndIdRule) {
 
   TVirtualDataSet loaded;
   loaded.AddFieldDef("Alt", FieldType::kString, 1);
-  MemoryStream text(std::string(
-      "\"ID\",\"1\",\"0\"\r\n\"Name\",\"1\",\"50\"\r\n\"id2\",\"x\",\"-\"\r\n\"Preis\",\"6\",\"0\"\r\n"));
+  MemoryStream text(
+      std::string("\"ID\",\"1\",\"0\"\r\n\"Name\",\"1\",\"50\"\r\n\"id2\",\"x\",\"-\"\r\n\"Preis\","
+                  "\"6\",\"0\"\r\n"));
   loaded.LoadStructure(text, false);
   EXPECT_FALSE(loaded.Active());
   const std::vector<FieldDef>& defs = loaded.FieldDefs();
@@ -465,15 +511,16 @@ TEST(RecordStoreTest, SaveToFileRetriesThenReports) {
   EXPECT_EQ(dir.ReadFile("korb.file"), "alt");
 
   ds.Close();
-  EXPECT_EQ([&] {
-    try {
-      ds.SaveToFile(dir.path() + "korb.file", format);
-    } catch (const Exception& e) {
-      return std::string(e.what());
-    }
-    return std::string();
-  }(),
-            Utf8ToAnsi("Operation bei geschlossener Datenmenge nicht ausführbar"));
+  EXPECT_EQ(
+      [&] {
+        try {
+          ds.SaveToFile(dir.path() + "korb.file", format);
+        } catch (const Exception& e) {
+          return std::string(e.what());
+        }
+        return std::string();
+      }(),
+      Utf8ToAnsi("Operation bei geschlossener Datenmenge nicht ausführbar"));
 }
 
 TEST(RecordStoreTest, AFailedWriteLeavesTheOldFile) {

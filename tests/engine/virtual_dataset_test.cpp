@@ -1,9 +1,9 @@
 #include "engine/virtual_dataset.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/code_page.h"
 #include "common/error.h"
@@ -75,12 +75,12 @@ TEST(VirtualDataSetTest, OpenAcceptsTypes1To21And23To26) {
 
 TEST(VirtualDataSetTest, RecordSizeCountsFixedFieldsOnly) {
   TVirtualDataSet ds;
-  ds.AddFieldDef("Text", FieldType::kString, 100);      // 1 + 101
-  ds.AddFieldDef("Anzahl", FieldType::kInteger);        // 1 + 4
-  ds.AddFieldDef("Preis", FieldType::kFloat);           // 1 + 8
-  ds.AddFieldDef("Lang", FieldType::kMemo);             // text slot
-  ds.AddFieldDef("Name", FieldType::kWideString, 10);   // 1 + 22
-  ds.AddFieldDef("Betrag", FieldType::kBCD);            // 1 + 34
+  ds.AddFieldDef("Text", FieldType::kString, 100);     // 1 + 101
+  ds.AddFieldDef("Anzahl", FieldType::kInteger);       // 1 + 4
+  ds.AddFieldDef("Preis", FieldType::kFloat);          // 1 + 8
+  ds.AddFieldDef("Lang", FieldType::kMemo);            // text slot
+  ds.AddFieldDef("Name", FieldType::kWideString, 10);  // 1 + 22
+  ds.AddFieldDef("Betrag", FieldType::kBCD);           // 1 + 34
   EXPECT_EQ(ds.RecordSize(), 102u + 5u + 9u + 23u + 35u);
 }
 
@@ -310,7 +310,7 @@ TEST(VirtualDataSetTest, TypedValues) {
   ds.Fields(0).SetAsInteger(40000);  // keeps 16 bits, signed
   ds.Fields(1).SetAsInteger(-1);     // keeps 16 bits, unsigned
   ds.Fields(2).SetAsString("-17");
-  ds.Fields(3).SetAsFloat(2.5);      // rounds half to even
+  ds.Fields(3).SetAsFloat(2.5);  // rounds half to even
   ds.Fields(4).SetAsString("1,5");
   ds.Fields(5).SetAsFloat(12.34564);
   ds.Fields(6).SetAsString("true");

@@ -37,8 +37,7 @@ std::string Hex(std::string_view bytes) {
   return out;
 }
 
-void OpenTextDataset(TVirtualDataSet& dataset, const std::vector<std::string>& names,
-                     int size) {
+void OpenTextDataset(TVirtualDataSet& dataset, const std::vector<std::string>& names, int size) {
   for (const std::string& name : names) dataset.AddFieldDef(name, FieldType::kString, size);
   dataset.Open();
 }

@@ -175,17 +175,24 @@ std::string FaultEnv::ReadFile(const std::string& path) {
   return EnvWrapper::ReadFile(path);
 }
 
-std::unique_ptr<platform::WritableFile> FaultEnv::NewWritableFile(const std::string& path) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    CheckAliveLocked(path);
-    ++counts_.creates;
-    if (create_.Hit(path)) {
-      ++counts_.create_failures;
-      ThrowInjected("Datei kann nicht erstellt werden", path, EACCES);
-    }
+void FaultEnv::BeforeCreate(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  CheckAliveLocked(path);
+  ++counts_.creates;
+  if (create_.Hit(path)) {
+    ++counts_.create_failures;
+    ThrowInjected("Datei kann nicht erstellt werden", path, EACCES);
   }
+}
+
+std::unique_ptr<platform::WritableFile> FaultEnv::NewWritableFile(const std::string& path) {
+  BeforeCreate(path);
   return std::make_unique<FaultFile>(*this, EnvWrapper::NewWritableFile(path), path);
+}
+
+std::unique_ptr<platform::WritableFile> FaultEnv::NewDirectFile(const std::string& path) {
+  BeforeCreate(path);
+  return std::make_unique<FaultFile>(*this, EnvWrapper::NewDirectFile(path), path);
 }
 
 void FaultEnv::RenameFile(const std::string& from, const std::string& to) {

@@ -56,7 +56,8 @@ class FaultEnv : public platform::EnvWrapper {
   // The next `times` matching ReadFile calls throw av::IoError (EACCES), as
   // when another process holds the file; later calls succeed.
   void FailReadFile(int times, std::string path_part = "");
-  // The same for NewWritableFile; the file is neither created nor truncated.
+  // The same for NewWritableFile (and NewDirectFile); the file is neither
+  // created nor truncated.
   void FailNewWritableFile(int times, std::string path_part = "");
   // SleepMs returns at once (it is counted either way).
   void SkipSleep(bool skip = true);
@@ -91,6 +92,9 @@ class FaultEnv : public platform::EnvWrapper {
 
   std::string ReadFile(const std::string& path) override;
   std::unique_ptr<platform::WritableFile> NewWritableFile(const std::string& path) override;
+  // Direct files take the same faults as NewWritableFile (and count as
+  // creates).
+  std::unique_ptr<platform::WritableFile> NewDirectFile(const std::string& path) override;
   void RenameFile(const std::string& from, const std::string& to) override;
   void DeleteFile(const std::string& path) override;
   void SetReadOnly(const std::string& path, bool read_only) override;
@@ -115,6 +119,8 @@ class FaultEnv : public platform::EnvWrapper {
   // What an Append may do: all of it, or `allowed` bytes and then fail.
   enum class AppendOutcome { kWrite, kNoSpace, kCrash };
   AppendOutcome BeforeAppend(const std::string& path, std::size_t size, std::size_t* allowed);
+  // Counts a create and throws the create fault when it hits.
+  void BeforeCreate(const std::string& path);
   // Throws SimulatedCrash (counted) when the crash has happened.
   void CheckAlive(const std::string& path);
   void CheckAliveLocked(const std::string& path);

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -270,6 +271,132 @@ class PosixWritableFile final : public WritableFile {
   std::string path_;  // Windows-1252, for messages
 };
 
+// Writes past the page cache (O_DIRECT), which takes only whole, aligned
+// blocks from aligned memory: the bytes are collected in an aligned buffer
+// and written a buffer at a time; the last, partial block is written padded
+// and the file then cut to its true size. A file system that refuses
+// O_DIRECT gets the same writes through its cache.
+class PosixDirectFile final : public WritableFile {
+ public:
+  static constexpr std::size_t kAlign = 4096;
+  static constexpr std::size_t kBufferSize = std::size_t{4} << 20;
+
+  PosixDirectFile(int fd, std::string path, bool direct)
+      : fd_(fd), path_(std::move(path)), direct_(direct) {
+    void* memory = nullptr;
+    if (::posix_memalign(&memory, kAlign, kBufferSize) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+      throw std::bad_alloc();
+    }
+    buffer_.reset(static_cast<char*>(memory));
+  }
+  ~PosixDirectFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixDirectFile(const PosixDirectFile&) = delete;
+  PosixDirectFile& operator=(const PosixDirectFile&) = delete;
+
+  void Append(std::string_view data) override {
+    if (fd_ < 0) ThrowIo(kWriteFailed, path_, EBADF);
+    while (!data.empty()) {
+      const std::size_t n = std::min(data.size(), kBufferSize - used_);
+      std::memcpy(buffer_.get() + used_, data.data(), n);
+      used_ += n;
+      data.remove_prefix(n);
+      if (used_ == kBufferSize) {
+        WriteAt(buffer_.get(), kBufferSize, written_);
+        written_ += kBufferSize;
+        used_ = 0;
+      }
+    }
+  }
+
+  void Sync() override {
+    if (fd_ < 0) ThrowIo(kSyncFailed, path_, EBADF);
+    WriteTail();
+    if (::fdatasync(fd_) != 0) ThrowIo(kSyncFailed, path_, errno);
+  }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    WriteTail();
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) ThrowIo(kCloseFailed, path_, errno);
+  }
+
+ private:
+  struct FreeDeleter {
+    void operator()(char* p) const { std::free(p); }
+  };
+
+  // The collected bytes that do not fill a buffer: written as whole blocks
+  // (zero padded) at their place, the file cut to its true size. They stay
+  // in the buffer, so later appends rewrite that block completed.
+  void WriteTail() {
+    if (used_ > 0) {
+      const std::size_t padded = (used_ + kAlign - 1) / kAlign * kAlign;
+      std::memset(buffer_.get() + used_, 0, padded - used_);
+      WriteAt(buffer_.get(), padded, written_);
+    }
+    const auto size = static_cast<off_t>(written_ + used_);
+    while (::ftruncate(fd_, size) != 0) {
+      if (errno != EINTR) ThrowIo(kWriteFailed, path_, errno);
+    }
+  }
+
+  void WriteAt(const char* data, std::size_t count, std::uint64_t offset) {
+    while (count > 0) {
+      ssize_t n = ::pwrite(fd_, data, count, static_cast<off_t>(offset));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        // Some file systems accept O_DIRECT when opening but not when
+        // writing: go through the cache instead.
+        if (errno == EINVAL && direct_) {
+          const int flags = ::fcntl(fd_, F_GETFL);
+          if (flags >= 0 && ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT) == 0) {
+            direct_ = false;
+            continue;
+          }
+        }
+        ThrowIo(kWriteFailed, path_, errno);
+      }
+      if (n == 0) ThrowIo(kWriteFailed, path_, ENOSPC);
+      data += n;
+      count -= static_cast<std::size_t>(n);
+      offset += static_cast<std::uint64_t>(n);
+    }
+  }
+
+  int fd_;
+  std::string path_;  // Windows-1252, for messages
+  bool direct_;
+  std::unique_ptr<char, FreeDeleter> buffer_;
+  std::size_t used_ = 0;        // bytes collected in the buffer
+  std::uint64_t written_ = 0;   // bytes before the buffer's, all written
+};
+
+class PosixSequentialFile final : public SequentialFile {
+ public:
+  PosixSequentialFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixSequentialFile() override { ::close(fd_); }
+  PosixSequentialFile(const PosixSequentialFile&) = delete;
+  PosixSequentialFile& operator=(const PosixSequentialFile&) = delete;
+
+  std::size_t Read(char* buffer, std::size_t count) override {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, count);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) ThrowIo(kReadFailed, path_, errno);
+    }
+  }
+
+ private:
+  int fd_;
+  std::string path_;  // Windows-1252, for messages
+};
+
 class PosixMappedFile final : public MappedFile {
  public:
   PosixMappedFile(void* base, std::size_t size) : base_(base), size_(size) {}
@@ -349,10 +476,35 @@ class PosixEnv final : public Env {
     return data;
   }
 
+  std::unique_ptr<SequentialFile> NewSequentialFile(const std::string& path) override {
+    int fd = OpenRetrying(ToSystem(path), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) ThrowIo(kOpenFailed, path, errno);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      ThrowIo(kOpenFailed, path, EISDIR);
+    }
+    // The kernel then reads ahead further.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return std::make_unique<PosixSequentialFile>(fd, path);
+  }
+
   std::unique_ptr<WritableFile> NewWritableFile(const std::string& path) override {
     int fd = OpenRetrying(ToSystem(path), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) ThrowIo(kCreateFailed, path, errno);
     return std::make_unique<PosixWritableFile>(fd, path);
+  }
+
+  std::unique_ptr<WritableFile> NewDirectFile(const std::string& path) override {
+    const std::string system_path = ToSystem(path);
+    bool direct = true;
+    int fd = OpenRetrying(system_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_DIRECT, 0666);
+    if (fd < 0 && errno == EINVAL) {
+      direct = false;
+      fd = OpenRetrying(system_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) ThrowIo(kCreateFailed, path, errno);
+    return std::make_unique<PosixDirectFile>(fd, path, direct);
   }
 
   void RenameFile(const std::string& from, const std::string& to) override {
@@ -384,6 +536,12 @@ class PosixEnv final : public Env {
     // it follows has happened either way.
     ScopedFd fd(OpenRetrying(ToSystem(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) ::fsync(fd.get());
+  }
+
+  void SyncFileSystem(const std::string& path) override {
+    ScopedFd fd(OpenRetrying(ToSystem(path), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) ThrowIo(kSyncFailed, path, errno);
+    if (::syncfs(fd.get()) != 0) ThrowIo(kSyncFailed, path, errno);
   }
 
   std::unique_ptr<MappedFile> MapFile(const std::string& path) override {
