@@ -12,6 +12,8 @@
 //                   the file size)
 //   SortByText      sorting by the first short text with the natural order
 //   StdSortBaseline the same keys as std::string sorted with operator<
+//   ExportRecordFile the record file streamed to a CSV file (x_read)
+//   ExportToMemory  the same conversion into memory, without the file write
 // The argument is the record count: 1,000,000 (a record file of about
 // 400 MB) and 100,000 for a quick run (--benchmark_filter=/100000/).
 // Files live in a temporary folder that is removed at exit.
@@ -30,6 +32,8 @@
 #include <vector>
 
 #include "catalog_generator.h"
+#include "engine/csv_export.h"
+#include "engine/mapped_file_stream.h"
 #include "engine/stream_format.h"
 #include "engine/virtual_dataset.h"
 
@@ -214,6 +218,47 @@ void BM_StdSortBaseline(benchmark::State& state) {
   ReportRatio(state, ratios);
 }
 
+// The whole record file to CSV, streamed with one record in memory.
+void BM_ExportRecordFile(benchmark::State& state) {
+  Catalog& catalog = GetCatalog(static_cast<std::size_t>(state.range(0)));
+  const std::string csv = catalog.scratch_file() + ".csv";
+  std::vector<double> ratios;
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    const double read = PlainReadSeconds(catalog.file());
+    av::TToCSVStreamFormat format;
+    const Clock::time_point start = Clock::now();
+    lines = format.ExportRecordFile(catalog.dataset(), catalog.file(), csv);
+    const double seconds = Since(start);
+    state.SetIterationTime(seconds);
+    ratios.push_back(seconds / read);
+  }
+  if (lines != state.range(0)) state.SkipWithError("line count differs");
+  state.counters["csv_mb"] = static_cast<double>(std::filesystem::file_size(csv)) / 1e6;
+  std::filesystem::remove(csv);
+  ReportRatio(state, ratios);
+}
+
+// The same conversion into memory: what the export costs before the CSV file
+// is written and flushed to the disk.
+void BM_ExportToMemory(benchmark::State& state) {
+  Catalog& catalog = GetCatalog(static_cast<std::size_t>(state.range(0)));
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const double read = PlainReadSeconds(catalog.file());
+    av::TMappedFileStream records(catalog.file());
+    av::MemoryStream out;
+    av::TToCSVStreamFormat format;
+    const Clock::time_point start = Clock::now();
+    const std::int64_t lines = format.ExportRecordStream(catalog.dataset(), records, out);
+    const double seconds = Since(start);
+    if (lines != state.range(0)) state.SkipWithError("line count differs");
+    state.SetIterationTime(seconds);
+    ratios.push_back(seconds / read);
+  }
+  ReportRatio(state, ratios);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
   b->Repetitions(5)->ReportAggregatesOnly(true);
@@ -225,5 +270,7 @@ BENCHMARK(BM_SaveToFile)->Apply(Sizes);
 BENCHMARK(BM_LoadFromFile)->Apply(Sizes);
 BENCHMARK(BM_SortByText)->Apply(Sizes);
 BENCHMARK(BM_StdSortBaseline)->Apply(Sizes);
+BENCHMARK(BM_ExportRecordFile)->Apply(Sizes);
+BENCHMARK(BM_ExportToMemory)->Apply(Sizes);
 
 }  // namespace

@@ -42,6 +42,8 @@ class TToCSVStreamFormat {
   std::int64_t ExportDataset(TVirtualDataSet& dataset, const std::string& file_name);
   // Exports the record file with the structure of `structure`, streaming.
   // A missing record file throws IoError; an empty one gives the header only.
+  // A damaged one throws EReadError after the lines before the damage are in
+  // the CSV file.
   std::int64_t ExportRecordFile(const TVirtualDataSet& structure, const std::string& record_file,
                                 const std::string& csv_file);
   // The same from a record stream into any output stream. Lines written
@@ -51,9 +53,16 @@ class TToCSVStreamFormat {
  private:
   // Indices (0-based) of the exported fields, in dataset order.
   std::vector<int> ExportedFields(const TVirtualDataSet& dataset) const;
+  // Writes the row of a record parsed straight from a record file's bytes.
+  void WriteDecodedRow(const TVirtualDataSet& dataset, Stream& out);
 
   std::map<int, std::string> captions_;  // field number -> caption
   std::string line_;                     // reused for every row
+  std::vector<int> exported_;            // ExportedFields of the dataset being written
+  const TVirtualDataSet* exported_for_ = nullptr;
+  std::vector<std::string_view> raw_;    // values of the record parsed last
+  std::vector<bool> raw_utf8_;
+  std::string decoded_;
 };
 
 }  // namespace av

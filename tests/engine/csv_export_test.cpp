@@ -149,3 +149,60 @@ TEST(CsvExport, OtherFieldTypesAsText) {
 
 }  // namespace
 }  // namespace av
+
+namespace av {
+namespace {
+
+// A structure and records that take the byte-parsing path, and variations
+// that must take the reader path for some records: both give the same CSV.
+TEST(CsvExport, ParsedAndReadRecordsGiveTheSameLines) {
+  TVirtualDataSet structure;
+  structure.AddFieldDef("A", FieldType::kString, 3);  // values are cut to 3 characters
+  structure.AddFieldDef("B", FieldType::kString, 100);
+  structure.Open();
+  const std::string plain =
+      std::string("\x01\x02\x00\x08\x06\x05" "abcde" "\x08\x14\x02\x00\x00\x00\xC3\xA4\x00", 20);
+  // Two groups: the second sets both fields again.
+  const std::string groups = std::string(
+      "\x01\x02\x00\x09\x09\x02\x01\x08\x0C\x02\x00\x00\x00" "xy" "\x08\x06\x01" "z\x00", 20);
+  // Invalid UTF-8 under tag 20 reads as empty; a NUL ends a text.
+  const std::string odd =
+      std::string("\x01\x03\x00\x01\x08\x14\x01\x00\x00\x00\xC3\x08\x06\x03" "a\x00" "b\x00", 18);
+  const std::string file = "TPF0\x01" + plain + groups + odd + plain + std::string(1, '\0');
+  MemoryStream records(file);
+  MemoryStream out;
+  TToCSVStreamFormat format;
+  EXPECT_EQ(format.ExportRecordStream(structure, records, out), 4);
+  EXPECT_EQ(out.Bytes(),
+            "\"A\",\"B\"\r\n"
+            "\"abc\",\"\xE4\"\r\n"
+            "\"xy\",\"z\"\r\n"
+            "\"\",\"a\"\r\n"
+            "\"abc\",\"\xE4\"\r\n");
+}
+
+TEST(CsvExport, DamageAfterParsedRecordsReportsTheReadersMessage) {
+  TVirtualDataSet structure;
+  structure.AddFieldDef("A", FieldType::kString, 100);
+  structure.Open();
+  std::string file = "TPF0\x01";
+  for (int i = 0; i < 300; ++i) file += std::string("\x01\x02\x00\x08\x06\x03" "abc\x00", 10);
+  file += std::string("\x01\x02\x00\x07", 4);  // tag 7 is no null flag
+  MemoryStream records(file);
+  MemoryStream out;
+  TToCSVStreamFormat format;
+  try {
+    format.ExportRecordStream(structure, records, out);
+    FAIL() << "no error";
+  } catch (const EReadError& error) {
+    // The reader's message, with the stream position a sequential reading
+    // with its 1024-byte buffer has at that point: the end of the data.
+    EXPECT_STREQ(error.what(),
+                 "TXReader.EReadError: SInvalidPropertyValue: TXReader.ReadBoolean "
+                 "Stream.Size=3009 At 3009");
+  }
+  EXPECT_EQ(std::count(out.Bytes().begin(), out.Bytes().end(), '\n'), 301);
+}
+
+}  // namespace
+}  // namespace av

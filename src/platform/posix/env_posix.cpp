@@ -273,9 +273,10 @@ class PosixWritableFile final : public WritableFile {
 
 // Writes past the page cache (O_DIRECT), which takes only whole, aligned
 // blocks from aligned memory: the bytes are collected in an aligned buffer
-// and written a buffer at a time; the last, partial block is written padded
-// and the file then cut to its true size. A file system that refuses
-// O_DIRECT gets the same writes through its cache.
+// and written a buffer at a time. The last, partial buffer goes through the
+// cache (the descriptor drops O_DIRECT for it), which spares padding the file
+// and cutting it back, and with that reading its last block again. A file
+// system that refuses O_DIRECT gets all writes through its cache.
 class PosixDirectFile final : public WritableFile {
  public:
   static constexpr std::size_t kAlign = 4096;
@@ -304,23 +305,19 @@ class PosixDirectFile final : public WritableFile {
       std::memcpy(buffer_.get() + used_, data.data(), n);
       used_ += n;
       data.remove_prefix(n);
-      if (used_ == kBufferSize) {
-        WriteAt(buffer_.get(), kBufferSize, written_);
-        written_ += kBufferSize;
-        used_ = 0;
-      }
+      if (used_ == kBufferSize) WriteBuffer();
     }
   }
 
   void Sync() override {
     if (fd_ < 0) ThrowIo(kSyncFailed, path_, EBADF);
-    WriteTail();
+    WriteBuffer();
     if (::fdatasync(fd_) != 0) ThrowIo(kSyncFailed, path_, errno);
   }
 
   void Close() override {
     if (fd_ < 0) return;
-    WriteTail();
+    WriteBuffer();
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) ThrowIo(kCloseFailed, path_, errno);
@@ -331,19 +328,23 @@ class PosixDirectFile final : public WritableFile {
     void operator()(char* p) const { std::free(p); }
   };
 
-  // The collected bytes that do not fill a buffer: written as whole blocks
-  // (zero padded) at their place, the file cut to its true size. They stay
-  // in the buffer, so later appends rewrite that block completed.
-  void WriteTail() {
-    if (used_ > 0) {
-      const std::size_t padded = (used_ + kAlign - 1) / kAlign * kAlign;
-      std::memset(buffer_.get() + used_, 0, padded - used_);
-      WriteAt(buffer_.get(), padded, written_);
+  // Writes the collected bytes. Only a full buffer may go past the cache;
+  // anything shorter ends the file's aligned part, and from then on the
+  // file is written through the cache.
+  void WriteBuffer() {
+    if (used_ == 0) return;
+    if (direct_ && used_ % kAlign != 0) StopDirect();
+    WriteAt(buffer_.get(), used_, written_);
+    written_ += used_;
+    used_ = 0;
+  }
+
+  void StopDirect() {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT) != 0) {
+      ThrowIo(kWriteFailed, path_, errno);
     }
-    const auto size = static_cast<off_t>(written_ + used_);
-    while (::ftruncate(fd_, size) != 0) {
-      if (errno != EINTR) ThrowIo(kWriteFailed, path_, errno);
-    }
+    direct_ = false;
   }
 
   void WriteAt(const char* data, std::size_t count, std::uint64_t offset) {
@@ -354,11 +355,8 @@ class PosixDirectFile final : public WritableFile {
         // Some file systems accept O_DIRECT when opening but not when
         // writing: go through the cache instead.
         if (errno == EINVAL && direct_) {
-          const int flags = ::fcntl(fd_, F_GETFL);
-          if (flags >= 0 && ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT) == 0) {
-            direct_ = false;
-            continue;
-          }
+          StopDirect();
+          continue;
         }
         ThrowIo(kWriteFailed, path_, errno);
       }
@@ -373,8 +371,8 @@ class PosixDirectFile final : public WritableFile {
   std::string path_;  // Windows-1252, for messages
   bool direct_;
   std::unique_ptr<char, FreeDeleter> buffer_;
-  std::size_t used_ = 0;        // bytes collected in the buffer
-  std::uint64_t written_ = 0;   // bytes before the buffer's, all written
+  std::size_t used_ = 0;       // bytes collected in the buffer
+  std::uint64_t written_ = 0;  // bytes before the buffer's, all written
 };
 
 class PosixSequentialFile final : public SequentialFile {
@@ -553,7 +551,10 @@ class PosixEnv final : public Env {
     if (st.st_size == 0) return std::make_unique<PosixMappedFile>(nullptr, 0);
     auto size = static_cast<std::size_t>(st.st_size);
     // The mapping stays valid after the descriptor is closed.
-    void* base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    // Every mapping is read from start to end (loads, scans, exports):
+    // populating it up front costs one pass in the kernel instead of a page
+    // fault per 4 KB.
+    void* base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
     if (base == MAP_FAILED) ThrowIo(kMapFailed, path, errno);
     return std::make_unique<PosixMappedFile>(base, size);
   }
