@@ -3,8 +3,30 @@
 #include <algorithm>
 
 #include "common/unique_number.h"
+#include "platform/large_memory.h"
 
 namespace av {
+
+namespace {
+
+// From this size on a chunk takes whole huge pages.
+constexpr std::size_t kLargeChunk = 2 * 1024 * 1024;
+
+}  // namespace
+
+RecordArena::Chunk::Chunk(std::size_t size)
+    : data_(size >= kLargeChunk ? static_cast<char*>(platform::AllocateLarge(size))
+                                : new char[size]),
+      size_(size) {}
+
+RecordArena::Chunk::~Chunk() {
+  if (data_ == nullptr) return;
+  if (size_ >= kLargeChunk) {
+    platform::FreeLarge(data_, size_);
+  } else {
+    delete[] data_;
+  }
+}
 
 void* RecordArena::Allocate(std::size_t bytes) {
   bytes = (bytes + 3) & ~std::size_t{3};
@@ -12,12 +34,12 @@ void* RecordArena::Allocate(std::size_t bytes) {
     // A block larger than a quarter chunk (a huge memo) gets a chunk of its
     // own, so the current chunk's free tail is not wasted.
     if (bytes > kMaxChunk / 4 && left_ > 0) {
-      chunks_.emplace_back(new char[bytes]);
+      chunks_.emplace_back(bytes);
       reserved_ += bytes;
       return chunks_.back().get();
     }
     const std::size_t size = std::max(chunk_size_, bytes);
-    chunks_.emplace_back(new char[size]);
+    chunks_.emplace_back(size);
     reserved_ += size;
     next_ = chunks_.back().get();
     left_ = size;

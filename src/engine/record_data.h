@@ -61,7 +61,26 @@ class RecordArena {
   static constexpr std::size_t kFirstChunk = 16 * 1024;
   static constexpr std::size_t kMaxChunk = 4 * 1024 * 1024;
 
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  // A chunk of memory: small ones from the heap, big ones from the
+  // platform's large (huge-page) blocks.
+  class Chunk {
+   public:
+    explicit Chunk(std::size_t size);
+    ~Chunk();
+    Chunk(Chunk&& other) noexcept : data_(other.data_), size_(other.size_) {
+      other.data_ = nullptr;
+    }
+    Chunk(const Chunk&) = delete;
+    Chunk& operator=(const Chunk&) = delete;
+    Chunk& operator=(Chunk&&) = delete;
+    char* get() const { return data_; }
+
+   private:
+    char* data_;
+    std::size_t size_;
+  };
+
+  std::vector<Chunk> chunks_;
   char* next_ = nullptr;
   std::size_t left_ = 0;
   std::size_t chunk_size_ = kFirstChunk;
