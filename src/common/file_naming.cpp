@@ -12,14 +12,24 @@ namespace av {
 namespace {
 
 // Device names Windows reserves in every folder; checked in this order.
-constexpr std::array<std::string_view, 13> kReservedNames = {
-    "CON", "NUL", "AUX", "PRN", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"};
+constexpr std::array<std::string_view, 13> kReservedNames = {"CON",  "NUL",  "AUX",  "PRN",  "COM1",
+                                                             "COM2", "COM3", "COM4", "COM5", "COM6",
+                                                             "COM7", "COM8", "COM9"};
 
 bool NeedsEscape(unsigned char c) {
   if (c < 32 || c >= 128) return true;
   switch (c) {
-    case '%': case ' ': case '"': case '*': case '/': case ':':
-    case '<': case '>': case '?': case '\\': case '|':
+    case '%':
+    case ' ':
+    case '"':
+    case '*':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '\\':
+    case '|':
       return true;
     default:
       return false;
@@ -68,7 +78,15 @@ std::string MakeSafeFileName(std::string_view text, bool drop_blanks) {
     if (c >= 1 && c <= 31) continue;
     if (drop_blanks && c == ' ') continue;
     switch (c) {
-      case '\\': case '?': case '|': case '>': case '<': case ':': case '/': case '*': case '"':
+      case '\\':
+      case '?':
+      case '|':
+      case '>':
+      case '<':
+      case ':':
+      case '/':
+      case '*':
+      case '"':
         continue;
       default:
         out += ch;

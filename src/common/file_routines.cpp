@@ -8,7 +8,9 @@
 namespace av {
 namespace {
 
-platform::Env& env() { return platform::Env::Current(); }
+platform::Env& env() {
+  return platform::Env::Current();
+}
 
 // Runs op until it succeeds; between failures waits; the last failure
 // propagates. Only IoError counts as "held by someone else".
@@ -167,7 +169,9 @@ bool DeleteFolderContents(const std::string& folder, bool remove_folder) {
   return complete;
 }
 
-bool FileExists(const std::string& path) { return env().FileExists(path); }
+bool FileExists(const std::string& path) {
+  return env().FileExists(path);
+}
 
 std::string TempFolder(const std::string& sub_folder) {
   const std::string base = env().TempFolder() + "OVTempDir/";

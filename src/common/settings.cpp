@@ -30,7 +30,9 @@ std::string CurrentFolderLocked() {
   return folder;
 }
 
-std::string SettingsFileLocked() { return CurrentFolderLocked() + std::string(kSettingsFileName); }
+std::string SettingsFileLocked() {
+  return CurrentFolderLocked() + std::string(kSettingsFileName);
+}
 
 std::optional<std::string> ReadRawLocked(std::string_view key) {
   try {
@@ -98,8 +100,7 @@ void WriteModeInteger(std::string_view key, int value) {
   WriteRawLocked(key, IntToText(value));
 }
 
-std::string ReadModeString(std::string_view key, std::string_view default_value,
-                           bool write_back) {
+std::string ReadModeString(std::string_view key, std::string_view default_value, bool write_back) {
   if (key.empty()) return std::string(default_value);
   std::lock_guard lock(SettingsMutex());
   const auto raw = ReadRawLocked(key);

@@ -117,10 +117,17 @@ bool ParseTextRecord(std::string_view bytes, std::size_t& pos, int field_count,
   if (p + 2 > n || b[p] != 0x01) return false;
   ++p;
   switch (b[p]) {  // the group number; its value is ignored
-    case 0x02: p += 2; break;
-    case 0x03: p += 3; break;
-    case 0x04: p += 5; break;
-    default: return false;
+    case 0x02:
+      p += 2;
+      break;
+    case 0x03:
+      p += 3;
+      break;
+    case 0x04:
+      p += 5;
+      break;
+    default:
+      return false;
   }
   for (int f = 0; f < field_count; ++f) {
     if (p >= n) return false;
@@ -294,8 +301,7 @@ std::int64_t TToCSVStreamFormat::ExportRecordStream(const TVirtualDataSet& struc
     if (!reader_in_step) {
       // Put the reader where the sequential reading would stand, its buffer
       // filled from the same boundaries, so that errors read the same.
-      const std::int64_t aligned =
-          static_cast<std::int64_t>(pos - pos % kExportReadBuffer);
+      const std::int64_t aligned = static_cast<std::int64_t>(pos - pos % kExportReadBuffer);
       reader.SetPosition(aligned);
       std::array<char, kExportReadBuffer> skip;
       reader.ReadBytes(skip.data(), pos - static_cast<std::size_t>(aligned));

@@ -60,7 +60,7 @@ class TToCSVStreamFormat {
   std::string line_;                     // reused for every row
   std::vector<int> exported_;            // ExportedFields of the dataset being written
   const TVirtualDataSet* exported_for_ = nullptr;
-  std::vector<std::string_view> raw_;    // values of the record parsed last
+  std::vector<std::string_view> raw_;  // values of the record parsed last
   std::vector<bool> raw_utf8_;
   std::string decoded_;
 };
