@@ -109,9 +109,10 @@ int ChildImport(const std::string& csv, const std::string& root, int threads) {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  std::printf("%.6f %ld %lld %lld %.3f %.3f\n", seconds, PeakKiB(),
+  std::printf("%.6f %ld %lld %lld %.3f %.3f %.3f %.3f %.3f\n", seconds, PeakKiB(),
               static_cast<long long>(result.records), static_cast<long long>(result.categories),
-              cpu(usage.ru_utime), cpu(usage.ru_stime));
+              cpu(usage.ru_utime), cpu(usage.ru_stime), result.parse_seconds, result.write_seconds,
+              result.commit_seconds);
   return 0;
 }
 
@@ -120,8 +121,11 @@ struct ImportRun {
   long peak_kib = -1;
   long long records = 0;
   long long categories = 0;
-  double user = 0;    // CPU seconds of the whole child
+  double user = 0;  // CPU seconds of the whole child
   double system = 0;
+  double parse = 0;  // phases of the import, seconds
+  double write = 0;
+  double commit = 0;
 };
 
 ImportRun RunChildImport(const std::string& self, const std::string& csv, const std::string& root,
@@ -142,13 +146,15 @@ ImportRun RunChildImport(const std::string& self, const std::string& csv, const 
   std::string out;
   char buffer[256];
   ssize_t n;
-  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+    out.append(buffer, static_cast<std::size_t>(n));
   ::close(pipe_fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
   std::istringstream in(out);
-  in >> run.seconds >> run.peak_kib >> run.records >> run.categories >> run.user >> run.system;
+  in >> run.seconds >> run.peak_kib >> run.records >> run.categories >> run.user >> run.system >>
+      run.parse >> run.write >> run.commit;
   return run;
 }
 
@@ -175,7 +181,7 @@ int main(int argc, char** argv) {
   }
 
   std::size_t records = 1000000;
-  int threads = 2;
+  int threads = -1;  // the import's own choice
   int runs = 3;
   std::string dir;
   bool sqlite = true;
@@ -220,6 +226,12 @@ int main(int argc, char** argv) {
   const double mb = static_cast<double>(av::bench::WriteCatalogCsv(csv, options)) / 1e6;
   std::printf("generated %zu articles, %.1f MB (%s) in %.1f s\n", records, mb,
               options.utf8 ? "UTF-8" : "Windows-1252", Seconds(start));
+  // A supplier file on a user's disk is not waiting in the cache to be
+  // written; the import's flush must not pay for the generator's writes.
+  if (const int fd = ::open(csv.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 
   double read_seconds = 1e9;
   for (int r = 0; r < 3; ++r) read_seconds = std::min(read_seconds, PlainRead(csv));
@@ -235,25 +247,42 @@ int main(int argc, char** argv) {
   setup.PartNumber = "\"Artikelnummer\"";
   setup.Price = "\"Preis\"";
   setup.PriceFactor = 1;
-  av::WriteSetup(av::Utf8ToAnsi(root + "/Bench/"), setup);
 
   char self[4096];
   const ssize_t self_length = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (self_length <= 0) return 1;
   self[self_length] = '\0';
+  // Each measured import makes a new source (the old root is removed before,
+  // untimed); a last run replaces the source, which adds removing the old
+  // store.
   ImportRun best;
   long max_peak_kib = 0;
-  for (int r = 0; r < runs; ++r) {
+  auto print_run = [&](const char* label, const ImportRun& run) {
+    std::printf(
+        "%-16s %7.3f s  %8.0f MB/s  peak %.0f MB  %lld articles, %lld categories\n"
+        "                 read+cut %.3f s, write %.3f s, flush+swap %.3f s; cpu %.2f s "
+        "user, %.2f s system\n",
+        label, run.seconds, mb / run.seconds, run.peak_kib * 1024.0 / 1e6, run.records,
+        run.categories, run.parse, run.write, run.commit, run.user, run.system);
+  };
+  for (int r = 0; r <= runs; ++r) {
+    const bool replacing = r == runs;
+    if (!replacing) {
+      av::DeleteFolderContents(av::Utf8ToAnsi(root), true);
+      av::WriteSetup(av::Utf8ToAnsi(root + "/Bench/"), setup);
+      // Let the file system finish with what the last run left.
+      ::sync();
+      ::sleep(1);
+    }
     const ImportRun run = RunChildImport(self, csv, root, threads);
     if (run.seconds < 0) {
       std::fprintf(stderr, "import run %d failed\n", r + 1);
       return 1;
     }
-    std::printf("import run %d:    %7.3f s  %8.0f MB/s  peak %.0f MB  cpu %.2f s user %.2f s "
-                "system  %lld articles, %lld categories%s\n",
-                r + 1, run.seconds, mb / run.seconds, run.peak_kib * 1024.0 / 1e6, run.user,
-                run.system, run.records, run.categories,
-                r == 0 ? "" : " (replacing the previous import)");
+    const std::string label =
+        replacing ? std::string("re-import:") : "import run " + std::to_string(r + 1) + ":";
+    print_run(label.c_str(), run);
+    if (replacing) break;
     if (best.seconds < 0 || run.seconds < best.seconds) best = run;
     max_peak_kib = std::max(max_peak_kib, run.peak_kib);
   }
@@ -261,7 +290,8 @@ int main(int argc, char** argv) {
   double sqlite_seconds = -1;
   if (sqlite && OnPath("sqlite3")) {
     ::unlink(db.c_str());
-    sqlite_seconds = RunProgram({"sqlite3", db, ".mode csv", ".separator ;", ".import " + csv + " t"}, true);
+    sqlite_seconds =
+        RunProgram({"sqlite3", db, ".mode csv", ".separator ;", ".import " + csv + " t"}, true);
     if (sqlite_seconds > 0) {
       std::printf("sqlite3 .import: %7.3f s  %8.0f MB/s\n", sqlite_seconds, mb / sqlite_seconds);
     } else {

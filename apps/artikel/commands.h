@@ -35,4 +35,15 @@ int RunShow(TCSVRequest& request, const std::string& name, const std::string& ca
 // Every record of the source ("main/main.file") as a CSV file.
 int RunExport(TCSVRequest& request, const std::string& name, const std::string& out);
 
+// search NAME QUERY: runs the search job of the main window over the source
+// and prints its result as CSV in the export format (every field under its
+// name), in result order.
+int RunSearch(TCSVRequest& request, const std::string& name, const std::string& query);
+
+// suggest NAME [PREFIX]: words are the arguments after "suggest". Builds the
+// source's suggestion index as after an import (history cleared, the index
+// job run) and prints the store's words in store order, or the proposals for
+// PREFIX, one per line.
+int RunSuggest(TCSVRequest& request, const std::vector<std::string>& words);
+
 }  // namespace av::cli

@@ -95,7 +95,8 @@ std::optional<int> ParseImportArgs(const std::vector<std::string>& words, Import
     for (std::size_t r = 0; r < std::size(kRoles); ++r) {
       if (word != kRoles[r].option) continue;
       const std::string* v = value();
-      if (!v) return ImportUsage(word + (kRoles[r].list ? " braucht Spalten" : " braucht eine Spalte"));
+      if (!v)
+        return ImportUsage(word + (kRoles[r].list ? " braucht Spalten" : " braucht eine Spalte"));
       args.roles.emplace_back(r, *v);
       known = true;
       break;
@@ -115,7 +116,8 @@ std::vector<std::string> SplitColumns(const std::string& text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = text.find(',', start);
-    names.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    names.push_back(
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -142,7 +144,9 @@ bool IsColumn(const std::vector<std::string>& columns, const std::string& name) 
   return std::find(columns.begin(), columns.end(), name) != columns.end();
 }
 
-void Warn(const std::string& ansi) { std::cerr << "artikel: Warnung: " << AnsiToUtf8(ansi) << '\n'; }
+void Warn(const std::string& ansi) {
+  std::cerr << "artikel: Warnung: " << AnsiToUtf8(ansi) << '\n';
+}
 
 // FILE as a full path in the core's text.
 std::string FullPath(const std::string& file) {
@@ -160,8 +164,8 @@ std::string PlainText(const std::string& markup) {
     if (markup[i] == '<') {
       const std::size_t close = markup.find('>', i);
       const char next = i + 1 < markup.size() ? markup[i + 1] : '\0';
-      const bool tag = close != std::string::npos &&
-                       ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '/');
+      const bool tag = close != std::string::npos && ((next >= 'a' && next <= 'z') ||
+                                                      (next >= 'A' && next <= 'Z') || next == '/');
       if (tag) {
         std::string name = AnsiLowerCase(markup.substr(i + 1, close - i - 1));
         while (!name.empty() && (name.back() == '/' || name.back() == ' ')) name.pop_back();
@@ -232,7 +236,7 @@ int RunImport(TCSVRequest& request, const std::vector<std::string>& words) {
       break;
     }
   }
-  if (args.category && setup.CategoryCol < 0) {
+  if (args.category && !Trim(*args.category).empty() && setup.CategoryCol < 0) {
     Warn("Die Spalte \"" + *args.category + "\" gibt es in der Datei nicht.");
   }
   if (factor) {

@@ -43,6 +43,11 @@ constexpr const char* kHelp =
     "                   gibt die Artikel einer Kategorie als CSV aus\n"
     "  export NAME DATEI\n"
     "                   schreibt alle Artikel einer Quelle in eine CSV-Datei\n"
+    "  search NAME SUCHBEGRIFF\n"
+    "                   sucht wie das Suchfeld und gibt die Treffer als CSV aus\n"
+    "  suggest NAME [PRÄFIX]\n"
+    "                   baut den Vorschlagsindex einer Quelle neu auf und gibt seine\n"
+    "                   Wörter aus, oder die Vorschläge für PRÄFIX\n"
     "\n"
     "Optionen:\n"
     "  --root VERZEICHNIS  dieses Datenverzeichnis statt des üblichen verwenden\n"
@@ -150,14 +155,17 @@ int main(int argc, char** argv) {
       {"categories", 1, " erwartet einen NAME"},
       {"show", 2, " erwartet NAME und KATEGORIE"},
       {"export", 2, " erwartet NAME und DATEI"},
+      {"search", 2, " erwartet NAME und SUCHBEGRIFF"},
+      {"suggest", 1, " erwartet NAME [PRÄFIX]"},
   };
   const Command* found = nullptr;
   for (const auto& c : kCommands) {
     if (command == c.name) found = &c;
   }
   if (!found) return Usage("unbekannter Befehl " + av::AnsiToUtf8(command));
-  // import takes options besides its two arguments and checks them itself.
-  if (args != found->args && command != "import") {
+  // import takes options besides its two arguments and checks them itself;
+  // suggest takes an optional prefix.
+  if (args != found->args && command != "import" && !(command == "suggest" && args == 2)) {
     return Usage(std::string(found->name) + found->expected);
   }
 
@@ -175,6 +183,11 @@ int main(int argc, char** argv) {
     if (command == "categories") return av::cli::RunCategories(*request, options.words[1]);
     if (command == "show") return av::cli::RunShow(*request, options.words[1], options.words[2]);
     if (command == "export") return av::cli::RunExport(*request, options.words[1], options.words[2]);
+    if (command == "search") return av::cli::RunSearch(*request, options.words[1], options.words[2]);
+    if (command == "suggest") {
+      return av::cli::RunSuggest(
+          *request, std::vector<std::string>(options.words.begin() + 1, options.words.end()));
+    }
     return RunRemove(*request, options.words[1]);
   } catch (const std::exception& error) {
     PrintError(error.what());

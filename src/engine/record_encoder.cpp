@@ -51,7 +51,9 @@ const std::array<bool, 0x800>& InCodePage() {
   return table;
 }
 
-constexpr char Tag(ValueType type) { return static_cast<char>(type); }
+constexpr char Tag(ValueType type) {
+  return static_cast<char>(type);
+}
 
 void PutLength32(char* at, std::size_t length) {
   const auto n = static_cast<std::uint32_t>(length);
@@ -66,27 +68,37 @@ inline std::size_t FirstMarkedByte(std::uint64_t high_bits) {
   return static_cast<std::size_t>(std::countr_zero(high_bits)) / 8;
 }
 
-const char* NextHigh(const char* p, const char* end) {
+// The first byte above 127 in [p, end), or end; [begin, end) may be read.
+const char* NextHigh(const char* begin, const char* p, const char* end) {
   if constexpr (std::endian::native != std::endian::little) {
     while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
     return p;
   }
   for (; end - p >= 32; p += 32) {
-    std::uint64_t words[4];
-    std::memcpy(words, p, 32);
-    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) break;
+    std::uint64_t a, b, c, d;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 8, 8);
+    std::memcpy(&c, p + 16, 8);
+    std::memcpy(&d, p + 24, 8);
+    if (((a | b | c | d) & kHighBits) != 0) break;
   }
   for (; end - p >= 8; p += 8) {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
     if (const std::uint64_t high = word & kHighBits; high != 0) return p + FirstMarkedByte(high);
   }
-  if (p < end) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, static_cast<std::size_t>(end - p));
-    if (const std::uint64_t high = word & kHighBits; high != 0) return p + FirstMarkedByte(high);
+  if (p == end) return end;
+  const auto left = static_cast<std::size_t>(end - p);
+  if (p - begin >= 8 - static_cast<std::ptrdiff_t>(left)) {
+    // The last eight bytes of the text, of which the first 8 - left have
+    // been tested already: shifted out.
+    std::uint64_t word;
+    std::memcpy(&word, end - 8, 8);
+    const std::uint64_t high = (word & kHighBits) >> (8 * (8 - left));
+    return high != 0 ? p + FirstMarkedByte(high) : end;
   }
-  return end;
+  while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+  return p;
 }
 
 }  // namespace
@@ -121,7 +133,8 @@ void ByteBuffer::Append(std::string_view bytes) {
 }
 
 std::size_t FindHighByte(std::string_view text) {
-  return static_cast<std::size_t>(NextHigh(text.data(), text.data() + text.size()) - text.data());
+  const char* const begin = text.data();
+  return static_cast<std::size_t>(NextHigh(begin, begin, begin + text.size()) - begin);
 }
 
 bool AppendUtf8TextField(ByteBuffer& out, std::string_view utf8, std::size_t max_chars) {
@@ -134,7 +147,7 @@ bool AppendUtf8TextField(ByteBuffer& out, std::string_view utf8, std::size_t max
   // The whole text is checked even past the cut: a value either decodes as a
   // whole or stays as it is.
   for (const char* p = begin; p < end;) {
-    const char* const high = NextHigh(p, end);
+    const char* const high = NextHigh(begin, p, end);
     const auto ascii = static_cast<std::size_t>(high - p);
     if (kept == std::string_view::npos && chars + ascii > max_chars) {
       kept = static_cast<std::size_t>(p - begin) + (max_chars - chars);
@@ -183,9 +196,13 @@ void AppendRecordBegin(ByteBuffer& out) {
   at[2] = 0;
 }
 
-void AppendNullField(ByteBuffer& out) { out.Push(Tag(ValueType::kTrue)); }
+void AppendNullField(ByteBuffer& out) {
+  out.Push(Tag(ValueType::kTrue));
+}
 
-void AppendRecordEnd(ByteBuffer& out) { out.Push(Tag(ValueType::kEndOfList)); }
+void AppendRecordEnd(ByteBuffer& out) {
+  out.Push(Tag(ValueType::kEndOfList));
+}
 
 void AppendTextField(ByteBuffer& out, std::string_view text) {
   AppendTextField(out, text, FindHighByte(text));
@@ -220,7 +237,7 @@ void AppendTextField(ByteBuffer& out, std::string_view text, std::size_t first_h
   // high bytes are copied as they are.
   const auto& forms = Utf8Forms();
   std::size_t utf8_length = n;
-  for (const char* p = high; p < end; p = NextHigh(p + 1, end)) {
+  for (const char* p = high; p < end; p = NextHigh(begin, p + 1, end)) {
     utf8_length += forms[static_cast<unsigned char>(*p)].length - 1u;
   }
   char* at = out.Extend(6 + utf8_length);
@@ -240,7 +257,7 @@ void AppendTextField(ByteBuffer& out, std::string_view text, std::size_t first_h
     if (f.length == 3) at[2] = f.bytes[2];
     at += f.length;
     p = high + 1;
-    high = NextHigh(p, end);
+    high = NextHigh(begin, p, end);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "sources/csv_import.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -87,7 +89,7 @@ Structure BuildStructure(std::string_view line0, const std::string& long_column)
 // --- categories of the whole file ----------------------------------------------
 
 // The categories in the order of their first line in the file, each with its
-// records from every block in block order. Owns the blocks' bytes.
+// records from every block in block order. Owns the records' memory.
 class CategoryStore {
  public:
   struct Category {
@@ -113,15 +115,18 @@ class CategoryStore {
       if (!records.empty()) categories_[index].runs.push_back(records);
     }
     // The views stay valid: moving a buffer keeps its bytes where they are.
-    bytes_.push_back(std::move(block.bytes));
+    if (!block.own_bytes.empty()) bytes_.push_back(std::move(block.own_bytes));
     records_ += block.records;
     return true;
   }
 
   const std::vector<Category>& categories() const { return categories_; }
   std::int64_t records() const { return records_; }
+  // Where the parsers put the records.
+  RecordChunks& chunks() { return chunks_; }
 
  private:
+  RecordChunks chunks_;
   std::vector<Category> categories_;
   std::unordered_map<std::string, std::size_t> index_;
   std::deque<ByteBuffer> bytes_;
@@ -139,7 +144,7 @@ class ParsePipeline {
   ParsePipeline(const LineLayout& layout, int threads, CategoryStore& store)
       : layout_(layout), store_(store) {
     if (threads <= 0) {
-      inline_parser_ = std::make_unique<BlockParser>(layout_);
+      inline_parser_ = std::make_unique<BlockParser>(layout_, &store_.chunks());
       return;
     }
     max_in_flight_ = static_cast<std::size_t>(threads) + 1;
@@ -224,7 +229,7 @@ class ParsePipeline {
   }
 
   void WorkerLoop() {
-    BlockParser parser(layout_);
+    BlockParser parser(layout_, &store_.chunks());
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       work_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
@@ -495,7 +500,8 @@ void RestoreSetup(const std::string& source_folder, const SetupSnapshot& snapsho
 
 ImportResult ImportCsv(const ImportInput& input) {
   CheckSourceName(input.source_name);
-  const std::string source_folder = IncludeTrailingSlash(input.store_root) + input.source_name + "/";
+  const std::string source_folder =
+      IncludeTrailingSlash(input.store_root) + input.source_name + "/";
   SetupGuard setup_guard(source_folder, input.previous_setup);
   ForceFolder(source_folder);
   const TCSVSetup setup = ReadSetup(source_folder);
@@ -525,10 +531,20 @@ ImportResult ImportCsv(const ImportInput& input) {
   layout.field_sizes = structure.field_sizes;
   layout.max_categories = static_cast<std::size_t>(kMaxImportCategories);
 
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  const Clock::time_point parse_start = Clock::now();
+  int threads = input.parse_threads;
+  if (threads < 0) {
+    // More threads than cores only contend; beyond four the disk is the limit.
+    threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  }
   CategoryStore store;
   bool within_limit;
   {
-    ParsePipeline pipeline(layout, input.parse_threads, store);
+    ParsePipeline pipeline(layout, threads, store);
     within_limit = pipeline.Submit(std::move(first), header_end);
     while (within_limit) {
       ByteBuffer block = pipeline.TakeBuffer();
@@ -540,14 +556,19 @@ ImportResult ImportCsv(const ImportInput& input) {
   file.reset();
 
   ImportResult result;
+  result.parse_seconds = since(parse_start);
   if (!within_limit) {
     result.error_text = CategoryLimitMessage();
     return result;  // the guards remove the staging folder and restore the setup
   }
 
-  WriteRecordFiles(store, staging.folder(), source_folder + "files/", input.parse_threads);
+  const Clock::time_point write_start = Clock::now();
+  WriteRecordFiles(store, staging.folder(), source_folder + "files/", threads);
+  result.write_seconds = since(write_start);
+  const Clock::time_point commit_start = Clock::now();
   staging.Commit(input.durable);
   setup_guard.Release();
+  result.commit_seconds = since(commit_start);
 
   result.success = true;
   result.records = store.records();

@@ -45,8 +45,9 @@ struct ImportInput {
   std::string source_name;
   SetupSnapshot previous_setup;
   // Threads that cut lines into records besides the calling thread, which
-  // reads the file; 0 does everything on the calling thread.
-  int parse_threads = 2;
+  // reads the file; 0 does everything on the calling thread, -1 takes one
+  // per processor core (at most 4).
+  int parse_threads = -1;
   // Bytes read from the file at a time.
   std::size_t block_size = std::size_t{8} << 20;
   // Flush the new store to the disk before it replaces the old one.
@@ -60,6 +61,12 @@ struct ImportResult {
   std::string error_text;
   std::int64_t records = 0;
   std::int64_t categories = 0;
+  // Seconds spent reading and cutting the file, writing the new store, and
+  // putting it in place (flush, swap, removal of the old store); for
+  // benchmarks.
+  double parse_seconds = 0;
+  double write_seconds = 0;
+  double commit_seconds = 0;
 };
 
 // Imports as described at the top. The setup is read from the source's

@@ -1,5 +1,6 @@
 #include "sources/csv_import_parser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -10,11 +11,33 @@
 namespace av {
 namespace {
 
-bool HasHighByte(std::string_view text) { return FindHighByte(text) != text.size(); }
+bool HasHighByte(std::string_view text) {
+  return FindHighByte(text) != text.size();
+}
 
 }  // namespace
 
-BlockParser::BlockParser(LineLayout layout) : layout_(std::move(layout)) {
+char* RecordChunks::Allocate(std::size_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (bytes > left_) {
+    // The rest of the current chunk stays unused (and, never touched, takes
+    // no memory).
+    const std::size_t size = std::max(kChunkSize, bytes);
+    // Plain pages: huge ones, measured, cost more in compaction when the
+    // system makes them than they save in page faults.
+    std::unique_ptr<char[]> chunk(new char[size]);
+    chunks_.push_back(std::move(chunk));
+    next_ = chunks_.back().get();
+    left_ = size;
+  }
+  char* block = next_;
+  next_ += bytes;
+  left_ -= bytes;
+  return block;
+}
+
+BlockParser::BlockParser(LineLayout layout, RecordChunks* chunks)
+    : layout_(std::move(layout)), chunks_(chunks) {
   fields_.SetDelimiter(layout_.separator);
   fields_.SetQuoteChar('"');
 }
@@ -22,10 +45,12 @@ BlockParser::BlockParser(LineLayout layout) : layout_(std::move(layout)) {
 void BlockParser::Parse(std::string_view text, ParsedBlock& out) {
   out.categories.clear();
   out.offsets.clear();
-  out.bytes = ByteBuffer();
+  out.bytes = nullptr;
+  out.own_bytes = ByteBuffer();
   out.records = 0;
   out.over_limit = false;
   index_.clear();
+  last_index_ = -1;
   arena_.clear();
   refs_.clear();
   // Records take about as many bytes as their lines; umlauts of
@@ -95,12 +120,16 @@ bool BlockParser::ParseLine(std::string_view line, ParsedBlock& out) {
 }
 
 std::int64_t BlockParser::CategoryIndex(std::string_view name, ParsedBlock& out) {
-  if (auto it = index_.find(name); it != index_.end()) return it->second;
+  // Supplier files are often sorted by their category column.
+  if (last_index_ >= 0 && name == out.categories[static_cast<std::size_t>(last_index_)]) {
+    return last_index_;
+  }
+  if (auto it = index_.find(name); it != index_.end()) return last_index_ = it->second;
   if (out.categories.size() >= layout_.max_categories) return -1;
   const auto index = static_cast<std::uint32_t>(out.categories.size());
   out.categories.emplace_back(name);
   index_.emplace(out.categories.back(), index);
-  return index;
+  return last_index_ = index;
 }
 
 void BlockParser::Group(ParsedBlock& out) {
@@ -109,8 +138,14 @@ void BlockParser::Group(ParsedBlock& out) {
   for (const RecordRef& ref : refs_) out.offsets[ref.category + 1] += ref.length;
   for (std::size_t i = 0; i < n; ++i) out.offsets[i + 1] += out.offsets[i];
   std::vector<std::size_t> next(out.offsets.begin(), out.offsets.end() - 1);
-  out.bytes.reserve(out.offsets[n]);
-  char* base = out.bytes.Extend(out.offsets[n]);
+  char* base;
+  if (chunks_ != nullptr) {
+    base = chunks_->Allocate(out.offsets[n]);
+  } else {
+    out.own_bytes.reserve(out.offsets[n]);
+    base = out.own_bytes.Extend(out.offsets[n]);
+  }
+  out.bytes = base;
   for (const RecordRef& ref : refs_) {
     std::memcpy(base + next[ref.category], arena_.data() + ref.offset, ref.length);
     next[ref.category] += ref.length;

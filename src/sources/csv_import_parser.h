@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,26 +36,51 @@ struct LineLayout {
   std::size_t max_categories = 10000;
 };
 
+// Memory for the records of a whole import: big chunks, handed out in exact
+// pieces (no slack per block) and freed together. Allocate may be called
+// from several threads.
+class RecordChunks {
+ public:
+  static constexpr std::size_t kChunkSize = std::size_t{64} << 20;
+
+  RecordChunks() = default;
+  RecordChunks(const RecordChunks&) = delete;
+  RecordChunks& operator=(const RecordChunks&) = delete;
+
+  // bytes of memory that stay valid while this object lives.
+  char* Allocate(std::size_t bytes);
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  char* next_ = nullptr;
+  std::size_t left_ = 0;
+};
+
 // The records of a run of lines, grouped by category.
 struct ParsedBlock {
   // Category names in the order of their first line in the block.
   std::vector<std::string> categories;
   // The records of categories[i] are bytes[offsets[i], offsets[i + 1]), in
-  // line order.
-  ByteBuffer bytes;
+  // line order. bytes points into own_bytes, or into the parser's
+  // RecordChunks when it has some.
+  const char* bytes = nullptr;
+  ByteBuffer own_bytes;
   std::vector<std::size_t> offsets;
   std::int64_t records = 0;
   // The block alone found more than max_categories; it stopped there.
   bool over_limit = false;
 
   std::string_view RecordsOf(std::size_t category) const {
-    return {bytes.data() + offsets[category], offsets[category + 1] - offsets[category]};
+    return {bytes + offsets[category], offsets[category + 1] - offsets[category]};
   }
 };
 
 class BlockParser {
  public:
-  explicit BlockParser(LineLayout layout);
+  // With chunks, the blocks' records are kept there (chunks must outlive
+  // every ParsedBlock); without, in each block's own_bytes.
+  explicit BlockParser(LineLayout layout, RecordChunks* chunks = nullptr);
 
   // Parses the lines of text (separated by CR, LF or both; empty lines are
   // skipped; text must not hold a NUL) into out, replacing its content.
@@ -78,6 +105,7 @@ class BlockParser {
   void Group(ParsedBlock& out);
 
   LineLayout layout_;
+  RecordChunks* chunks_;
   TStringListEx fields_;
   TStringListEx words_;
   std::string category_text_;
@@ -85,6 +113,7 @@ class BlockParser {
   std::string value_;
   std::vector<std::string_view> lines_;
   std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> index_;
+  std::int64_t last_index_ = -1;  // the category of the last line
   ByteBuffer arena_;
   std::vector<RecordRef> refs_;
 };

@@ -2,12 +2,12 @@
 
 #include "common/code_page.h"
 #include "common/error.h"
+#include "common/file_naming.h"
 #include "common/paths.h"
 #include "common/settings.h"
+#include "engine/virtual_dataset.h"
 #include "jobs/api_access.h"
 #include "jobs/custom_data_obj.h"
-#include "common/file_naming.h"
-#include "engine/virtual_dataset.h"
 #include "platform/env.h"
 #include "sources/csv_reader_api.h"
 #include "sources/csv_setup.h"
@@ -200,8 +200,7 @@ void TCSVRequest::ListCategories(StringList& list, TVirtualDataSet& dataset) {
     if (entry.kind != platform::EntryKind::kFile && !env.FileExists(folder + entry.name)) continue;
     list.push_back(DecodeCategoryFileName(folder + entry.name));
   }
-  // The rows collected for sending are dropped here once they exist: they
-  // may have another source's structure.
+  // Rows collected for sending (another source's structure) will be dropped here.
 }
 
 }  // namespace av

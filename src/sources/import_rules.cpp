@@ -24,7 +24,9 @@ const std::string& NoCategoryText() {
 
 }  // namespace
 
-std::string NoCategoryName() { return NoCategoryText(); }
+std::string NoCategoryName() {
+  return NoCategoryText();
+}
 
 std::string CategoryLimitMessage() {
   return "Mehr als " + std::to_string(kMaxImportCategories) +

@@ -63,8 +63,7 @@ void RemoveLeftovers(const std::string& source_folder) {
 
 }  // namespace
 
-ImportStaging::ImportStaging(std::string source_folder)
-    : source_folder_(std::move(source_folder)) {
+ImportStaging::ImportStaging(std::string source_folder) : source_folder_(std::move(source_folder)) {
   platform::Env& env = platform::Env::Current();
   RemoveLeftovers(source_folder_);
   suffix_ = env.UniqueSuffix();

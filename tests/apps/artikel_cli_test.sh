@@ -129,6 +129,35 @@ check "a source without category column has one category" "Ohne Zuordnung" "$("$
 "$artikel" --root I import Kat liste.csv --bogus >/dev/null 2>&1; check "import refuses unknown options" 2 "$?"
 "$artikel" --root I import Kat liste.csv --factor abc >/dev/null 2>&1; check "import refuses a factor that is no number" 2 "$?"
 
+# suggest: the suggestion index of an imported source, in byte order of the
+# Windows-1252 words, and the proposals for a typed prefix.
+printf 'Nr;Text;Info\r\nK-1;Kabel NYM 3x1,5;Zusatz\r\nK-2;kabel \303\226se;Zusatz\r\nK-3;KABELSCHUH \303\204pfel;Zusatz\r\nD-1;D\303\274bel \303\211p\303\251e;Zusatz\r\n' > woerter.csv
+"$artikel" --root S import Wort woerter.csv --find 'Nr,Text' >/dev/null; rc=$?
+check "import for suggest exits 0" 0 "$rc"
+out=$("$artikel" --root S suggest Wort); rc=$?
+check "suggest exits 0" 0 "$rc"
+check "suggest prints the distinct words of the search columns in byte order" \
+  $'3x1\nD-1\nDübel\nK-1\nK-2\nK-3\nKABELSCHUH\nKabel\nNYM\nkabel\nÄpfel\nÉpée\nÖse' "$out"
+history_file="S/Wort/Suggest/SuggestFind/470CC269-107B-7F49-3AB7-48D641EC53DB.SFH1.TXT"
+check "suggest writes the history file in Windows-1252 with CR LF" \
+  "$(printf '3x1\r\nD-1\r\nD\374bel\r\nK-1\r\nK-2\r\nK-3\r\nKABELSCHUH\r\nKabel\r\nNYM\r\nkabel\r\n\304pfel\r\n\311p\351e\r\n\326se\r\n' | od -An -tx1)" \
+  "$(od -An -tx1 "$history_file")"
+check "proposals for kab" $'KABELSCHUH\nKabel\nkabel' "$("$artikel" --root S suggest Wort kab)"
+check "proposals for KAB" $'KABELSCHUH\nKabel\nkabel' "$("$artikel" --root S suggest Wort KAB)"
+check "proposals for äp find Äpfel" "Äpfel" "$("$artikel" --root S suggest Wort äp)"
+check "proposals for ép do not find Épée" "" "$("$artikel" --root S suggest Wort ép)"
+check "proposals for k-" $'K-1\nK-2\nK-3' "$("$artikel" --root S suggest wort k-)"
+printf 'Zuvor gesucht\r\n' >> "$history_file"
+check "suggest clears the history before it builds the index" "" "$("$artikel" --root S suggest Wort zuvor)"
+"$artikel" --root S import Ohne woerter.csv >/dev/null
+out=$("$artikel" --root S suggest Ohne 2>err.txt); rc=$?
+check "a source without search columns has no words" "" "$out"
+check "a source without search columns is no failure" 0 "$rc"
+[ -s err.txt ] || { echo "FAIL: suggest did not warn about missing search columns"; failures=$((failures + 1)); }
+"$artikel" --root S suggest Fehlt >/dev/null 2>&1; check "suggest of an unknown source fails" 1 "$?"
+"$artikel" --root S suggest >/dev/null 2>&1; check "suggest needs a NAME" 2 "$?"
+"$artikel" --root S suggest Wort a b >/dev/null 2>&1; check "suggest takes at most a PREFIX" 2 "$?"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1

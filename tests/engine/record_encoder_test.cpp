@@ -50,10 +50,19 @@ TEST(RecordEncoderTest, RecordFrame) {
 }
 
 TEST(RecordEncoderTest, TextFieldsAreWhatTheWriterWrites) {
-  const std::vector<std::string> texts = {
-      "", "a", std::string(255, 'x'), std::string(256, 'x'), std::string(400, 'y'),
-      Utf8ToAnsi("Größe"), "\x80", "\x81\x8D\x8F\x90\x9D", "\xFF", std::string(300, '\xE4'),
-      "ab\x80" "cdefghijklmnopqrstuvwxyz0123456789\xFC", "0123456789abcdef\xDF"};
+  const std::vector<std::string> texts = {"",
+                                          "a",
+                                          std::string(255, 'x'),
+                                          std::string(256, 'x'),
+                                          std::string(400, 'y'),
+                                          Utf8ToAnsi("Größe"),
+                                          "\x80",
+                                          "\x81\x8D\x8F\x90\x9D",
+                                          "\xFF",
+                                          std::string(300, '\xE4'),
+                                          "ab\x80"
+                                          "cdefghijklmnopqrstuvwxyz0123456789\xFC",
+                                          "0123456789abcdef\xDF"};
   for (const std::string& text : texts) {
     EXPECT_EQ(Hex(FieldBytes(text)), Hex(WriterBytes(text))) << Hex(text);
   }
@@ -88,23 +97,29 @@ TEST(RecordEncoderTest, PlainUtf8IsStoredAsItCameAndAgreesWithTheLongWay) {
   };
   const std::string a99(99, 'a');
   const std::vector<Case> cases = {
-      {"D\xC3\xBC" "bel", 100, true},
-      {"\xE2\x82\xAC 5", 100, true},                  // € takes three bytes
-      {"\xC5\xA0" "koda \xC5\x93", 100, true},       // Š and œ lie above U+00FF
-      {a99 + "\xC3\xA4\xC3\xB6", 100, true},         // cut after ä
-      {a99 + "b\xC3\xA4", 100, true},                // cut before ä: plain ASCII
+      {"D\xC3\xBC"
+       "bel",
+       100, true},
+      {"\xE2\x82\xAC 5", 100, true},  // € takes three bytes
+      {"\xC5\xA0"
+       "koda \xC5\x93",
+       100, true},                            // Š and œ lie above U+00FF
+      {a99 + "\xC3\xA4\xC3\xB6", 100, true},  // cut after ä
+      {a99 + "b\xC3\xA4", 100, true},         // cut before ä: plain ASCII
       {"\xC3\xA4" + a99 + "bc", 100, true},
-      {"\xC3\xA4\xC3\xB6", 0, true},                 // nothing kept: null
+      {"\xC3\xA4\xC3\xB6", 0, true},  // nothing kept: null
       {"\xC3\xA4", 1, true},
-      {"\xC2\x80", 100, false},                      // U+0080: not in the code page
-      {"\xC2\x81", 100, true},                       // an undefined byte keeps its value
-      {"\xC1\x81", 100, false},                      // overlong
-      {"\xE0\x81\x81", 100, false},                  // overlong three bytes
-      {"\xEF\xBB\xBFx", 100, false},                 // U+FEFF
-      {"\xE2\x88\x9E", 100, false},                  // ∞
-      {"\xF0\x9F\x98\x80", 100, false},              // four bytes
-      {"D\xFC" "bel", 100, false},                   // Windows-1252
-      {a99 + "\xC3\xA4\xFC", 100, false},            // bad after the cut
+      {"\xC2\x80", 100, false},          // U+0080: not in the code page
+      {"\xC2\x81", 100, true},           // an undefined byte keeps its value
+      {"\xC1\x81", 100, false},          // overlong
+      {"\xE0\x81\x81", 100, false},      // overlong three bytes
+      {"\xEF\xBB\xBFx", 100, false},     // U+FEFF
+      {"\xE2\x88\x9E", 100, false},      // ∞
+      {"\xF0\x9F\x98\x80", 100, false},  // four bytes
+      {"D\xFC"
+       "bel",
+       100, false},                        // Windows-1252
+      {a99 + "\xC3\xA4\xFC", 100, false},  // bad after the cut
       {"\xC3", 100, false},
   };
   for (const Case& c : cases) {

@@ -48,7 +48,11 @@ std::vector<std::string> Blocks(const std::string& text, std::size_t block_size,
 
 TEST(CsvBlockReaderTest, BlocksEndAfterALineBreakAndTogetherAreTheText) {
   const std::vector<std::string> texts = {
-      "", "a", "a\r\nb", "kopf\r\nzeile 1\r\nzeile 2\r\n", "a\n\rb\rc\n",
+      "",
+      "a",
+      "a\r\nb",
+      "kopf\r\nzeile 1\r\nzeile 2\r\n",
+      "a\n\rb\rc\n",
       std::string(100, 'x') + "\r\n" + std::string(50, 'y'),  // a line longer than a block
       "\r\n\r\n\r\n"};
   for (const std::string& text : texts) {
@@ -71,7 +75,9 @@ TEST(CsvBlockReaderTest, BlocksEndAfterALineBreakAndTogetherAreTheText) {
 }
 
 TEST(CsvBlockReaderTest, TheTextEndsAtItsFirstNul) {
-  const std::string text = "a;b\r\n1;2\r\n3\0" "4\r\n5;6\r\n"s;
+  const std::string text =
+      "a;b\r\n1;2\r\n3\0"
+      "4\r\n5;6\r\n"s;
   for (std::size_t block_size : {16u, 1000u}) {
     std::string joined;
     for (const std::string& block : Blocks(text, block_size, 3)) joined += block;

@@ -93,9 +93,11 @@ constexpr std::string_view kGoldenCsv =
     "2;D\xC3\xBC"
     "bel;A\r\n"
     "3;Mutter;B\r\n";
-constexpr std::string_view kRec1 = "01 02 00 08 06 01 31 08 06 08 53 63 68 72 61 75 62 65 08 06 01 42 00";
+constexpr std::string_view kRec1 =
+    "01 02 00 08 06 01 31 08 06 08 53 63 68 72 61 75 62 65 08 06 01 42 00";
 // "Dübel" read as UTF-8, stored as UTF-8 with tag 20 (hex 14): 6 bytes.
-constexpr std::string_view kRec2 = "01 02 00 08 06 01 32 08 14 06 00 00 00 44 C3 BC 62 65 6C 08 06 01 41 00";
+constexpr std::string_view kRec2 =
+    "01 02 00 08 06 01 32 08 14 06 00 00 00 44 C3 BC 62 65 6C 08 06 01 41 00";
 constexpr std::string_view kRec3 = "01 02 00 08 06 01 33 08 06 06 4D 75 74 74 65 72 08 06 01 42 00";
 
 class GoldenImportTest : public CsvImportTest, public ::testing::WithParamInterface<Cutting> {};
@@ -121,9 +123,9 @@ TEST_P(GoldenImportTest, WritesTheStoreByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Cuttings, GoldenImportTest,
                          ::testing::Values(Cutting{0, std::size_t{8} << 20}, Cutting{2, 16},
                                            Cutting{1, 17}, Cutting{3, 40}),
-                         [](const ::testing::TestParamInfo<Cutting>& info) {
-                           return "Threads" + std::to_string(info.param.threads) + "Block" +
-                                  std::to_string(info.param.block_size);
+                         [](const ::testing::TestParamInfo<Cutting>& param_info) {
+                           return "Threads" + std::to_string(param_info.param.threads) + "Block" +
+                                  std::to_string(param_info.param.block_size);
                          });
 
 TEST_F(CsvImportTest, ManyLinesOverManyBlocksKeepTheOrderOfFirstAppearance) {
@@ -131,7 +133,8 @@ TEST_F(CsvImportTest, ManyLinesOverManyBlocksKeepTheOrderOfFirstAppearance) {
   // the same bytes.
   std::string text = "Nr;Gruppe\n";
   for (int i = 0; i < 3000; ++i) {
-    text += std::to_string(i) + ";G" + std::to_string((i * 7919) % 97 + i / 1000) + (i % 3 ? "\r\n" : "\n");
+    text += std::to_string(i) + ";G" + std::to_string((i * 7919) % 97 + i / 1000) +
+            (i % 3 ? "\r\n" : "\n");
   }
   WriteSetupText("CategoryCol=1\r\n");
   WriteCsv(text);
@@ -142,7 +145,8 @@ TEST_F(CsvImportTest, ManyLinesOverManyBlocksKeepTheOrderOfFirstAppearance) {
     const ImportResult result = Import(cutting);
     ASSERT_TRUE(result.success);
     EXPECT_EQ(result.records, 3000);
-    EXPECT_EQ(Read(source() + "main/main.file"), main) << cutting.threads << " " << cutting.block_size;
+    EXPECT_EQ(Read(source() + "main/main.file"), main)
+        << cutting.threads << " " << cutting.block_size;
     EXPECT_EQ(Entries(source() + "files"), files);
   }
 }
@@ -187,9 +191,9 @@ TEST(ImportRulesTest, LongDescriptionColumn) {
     const char* value;
     const char* column;
   };
-  for (const Case& c : {Case{"\"Langtext\"", "Langtext"}, Case{"Langtext", "Langtext"},
-                        Case{"\"\"", "\"\""}, Case{"\"a\"", "a"}, Case{"\"a", "\"a"},
-                        Case{"\"A\",\"B\"", "A\",\"B"}, Case{"", ""}}) {
+  for (const Case& c :
+       {Case{"\"Langtext\"", "Langtext"}, Case{"Langtext", "Langtext"}, Case{"\"\"", "\"\""},
+        Case{"\"a\"", "a"}, Case{"\"a", "\"a"}, Case{"\"A\",\"B\"", "A\",\"B"}, Case{"", ""}}) {
     EXPECT_EQ(LongDescriptionColumn(c.value), c.column) << c.value;
   }
 }
@@ -247,30 +251,37 @@ TEST_F(CsvImportTest, TabSeparatedFilesKeepEmptyCellsInTheirColumns) {
 TEST_F(CsvImportTest, LinesWithFewerOrMoreFieldsEmptyLinesAndLineBreaks) {
   // Short lines leave the last fields null, surplus values are dropped, empty
   // lines (also LF CR) are skipped, a NUL ends the text.
-  WriteCsv("A;B;C\n1\r\r\n2;x;y;z\n\r3;\"q;r\"\r4;;\0" "5;5;5\r\n"s);
+  WriteCsv(
+      "A;B;C\n1\r\r\n2;x;y;z\n\r3;\"q;r\"\r4;;\0"
+      "5;5;5\r\n"s);
   ASSERT_TRUE(Import().success);
-  EXPECT_EQ(ReadHex(source() + "main/main.file"),
-            Hex(Unhex(FileHex({"01 02 00 08 06 01 31 09 09 00",
-                               "01 02 00 08 06 01 32 08 06 01 78 08 06 01 79 00",
-                               "01 02 00 08 06 01 33 08 06 03 71 3B 72 09 00",
-                               "01 02 00 08 06 01 34 09 09 00"}))));
+  EXPECT_EQ(
+      ReadHex(source() + "main/main.file"),
+      Hex(Unhex(FileHex(
+          {"01 02 00 08 06 01 31 09 09 00", "01 02 00 08 06 01 32 08 06 01 78 08 06 01 79 00",
+           "01 02 00 08 06 01 33 08 06 03 71 3B 72 09 00", "01 02 00 08 06 01 34 09 09 00"}))));
 }
 
 TEST_F(CsvImportTest, Utf8WithBomAndWindows1252GiveTheSameStore) {
   const std::string names = Utf8ToAnsi("Nr;Größe;Text\r\n");
-  WriteCsv("\xEF\xBB\xBF" + AnsiToUtf8(names) + "1;" + AnsiToUtf8(Utf8ToAnsi("2½\"")) +
-           ";" + "D\xC3\xBC" "bel \xE2\x82\xAC\r\n");
+  WriteCsv("\xEF\xBB\xBF" + AnsiToUtf8(names) + "1;" + AnsiToUtf8(Utf8ToAnsi("2½\"")) + ";" +
+           "D\xC3\xBC"
+           "bel \xE2\x82\xAC\r\n");
   ASSERT_TRUE(Import().success);
   const std::string utf8_struct = Read(source() + "csv.struct");
   const std::string utf8_main = Read(source() + "main/main.file");
-  EXPECT_EQ(utf8_struct, "\"Nr\",\"1\",\"100\"\r\n\"Gr\xF6\xDF" "e\",\"1\",\"100\"\r\n\"Text\",\"1\",\"100\"\r\n");
+  EXPECT_EQ(utf8_struct,
+            "\"Nr\",\"1\",\"100\"\r\n\"Gr\xF6\xDF"
+            "e\",\"1\",\"100\"\r\n\"Text\",\"1\",\"100\"\r\n");
   // "2½"" has its quote inside an unquoted field; "Dübel €": € is three
   // bytes in UTF-8, ü two.
   EXPECT_EQ(Hex(utf8_main),
             Hex(Unhex(FileHex({"01 02 00 08 06 01 31 08 14 04 00 00 00 32 C2 BD 22 "
                                "08 14 0A 00 00 00 44 C3 BC 62 65 6C 20 E2 82 AC 00"}))));
 
-  WriteCsv(names + "1;2\xBD\";D\xFC" "bel \x80\r\n");
+  WriteCsv(names +
+           "1;2\xBD\";D\xFC"
+           "bel \x80\r\n");
   ASSERT_TRUE(Import().success);
   EXPECT_EQ(Read(source() + "csv.struct"), utf8_struct);
   EXPECT_EQ(Hex(Read(source() + "main/main.file")), Hex(utf8_main));
@@ -286,8 +297,8 @@ TEST_F(CsvImportTest, ValuesThatAreNoPlainUtf8AreDecodedTheLongWay) {
            "\r\n");
   ASSERT_TRUE(Import().success);
   const std::string record = "\x01\x02\x00"s + "\x08\x06\x02?x"s + "\x08\x06\x01\x41"s +
-                             "\x08\x14\x04\x00\x00\x00\xE2\x84\xA2?"s + "\x08\x14\x65\x00\x00\x00"s +
-                             cut_after_99 + "\xC3\xA4"s + "\x00"s;
+                             "\x08\x14\x04\x00\x00\x00\xE2\x84\xA2?"s +
+                             "\x08\x14\x65\x00\x00\x00"s + cut_after_99 + "\xC3\xA4"s + "\x00"s;
   EXPECT_EQ(Hex(Read(source() + "main/main.file")), Hex("TPF0\x01"s + record + "\x00"s));
 }
 
@@ -327,7 +338,8 @@ TEST_F(CsvImportTest, CategoryRulesOfTheLines) {
   ASSERT_TRUE(result.success);
   EXPECT_EQ(result.records, 5);
   EXPECT_EQ(result.categories, 3);
-  EXPECT_EQ(Entries(source() + "files"), (Names{"Kabel.file", "kabel.file", "Ohne%20Zuordnung.file"}));
+  EXPECT_EQ(Entries(source() + "files"),
+            (Names{"Kabel.file", "kabel.file", "Ohne%20Zuordnung.file"}));
   // The stored value is the field as it stands; only the category is trimmed.
   EXPECT_EQ(ReadHex(source() + "files/Kabel.file"),
             Hex(Unhex(FileHex({"01 02 00 08 06 01 32 09 09 08 06 08 20 20 4B 61 62 65 6C 20 00",
@@ -371,7 +383,8 @@ TEST_F(CsvImportTest, FirstWordRuleChoosesTheCategory) {
   WriteSetupText("CategoryCol=1\r\nCategoryFromFirstWord=1\r\n");
   WriteCsv("Nr;Gruppe\r\n1;Rohr (verzinkt) 1/2 Zoll\r\n2;Kupferrohrbogen 90 Grad\r\n3;ab 12\r\n");
   ASSERT_TRUE(Import().success);
-  EXPECT_EQ(Entries(source() + "files"), (Names{"verzinkt.file", "Kupferrohrbogen.file", "ab.file"}));
+  EXPECT_EQ(Entries(source() + "files"),
+            (Names{"verzinkt.file", "Kupferrohrbogen.file", "ab.file"}));
 }
 
 TEST(ImportRulesTest, CategoryFromFirstWordRule) {
@@ -382,14 +395,14 @@ TEST(ImportRulesTest, CategoryFromFirstWordRule) {
   for (const Case& c : {
            Case{"Rohr (verzinkt) 1/2 Zoll", "verzinkt"},
            Case{"Kupferrohrbogen 90 Grad", "Kupferrohrbogen"},
-           Case{"Mutter Muffen", "Mutter"},                // equally long: the first
+           Case{"Mutter Muffen", "Mutter"},                        // equally long: the first
            Case{"Muffe Schraube Verschraubung", "Verschraubung"},  // longer than 10: at once
            Case{"Rohrbogen Edelstahlrohre Installationsrohr", "Edelstahlrohre"},
-           Case{"ab 12 M10", "ab"},                        // none qualifies: the first word
+           Case{"ab 12 M10", "ab"},  // none qualifies: the first word
            Case{"M1234567", "M1234567"},
            Case{"", ""},
            Case{"  ", ""},
-           Case{"Kabel,Leitung", "Leitung"},              // commas cut words too
+           Case{"Kabel,Leitung", "Leitung"},                   // commas cut words too
            Case{"\"Gummi schlauch\" Rohr", "Gummi schlauch"},  // a quoted word keeps blanks
            Case{"Zubeh/r:(x)", "Zubehrx"},
            Case{"(((((", ""},
@@ -523,11 +536,13 @@ TEST_F(ReplaceSourceTest, ARecordFileThatCannotBeWrittenFailsTheImport) {
     std::string message_start;
   };
   const std::vector<Fault> faults = {
-      {"category file not created", [&] { env.FailNewWritableFile(test::FaultEnv::kAlways, "Auch%20neu"); },
+      {"category file not created",
+       [&] { env.FailNewWritableFile(test::FaultEnv::kAlways, "Auch%20neu"); },
        "Die Datei der Kategorie \"Auch neu\" kann nicht geschrieben werden.\r\n"},
       {"disk full in main.file", [&] { env.FailAppend(1, "main.file"); },
        "Die Datei \"main/main.file\" kann nicht geschrieben werden.\r\n"},
-      {"structure not created", [&] { env.FailNewWritableFile(test::FaultEnv::kAlways, "csv.struct"); },
+      {"structure not created",
+       [&] { env.FailNewWritableFile(test::FaultEnv::kAlways, "csv.struct"); },
        "Die Strukturdatei \"csv.struct\" kann nicht geschrieben werden.\r\n"},
       {"swap fails half way", [&] { env.FailRename(1, ".import-"); }, ""},
   };

@@ -66,7 +66,9 @@ class ImportJobTest : public ::testing::Test {
     request_.SetJobs(&jobs_);
     dir_.MakeFolder(root() + "Kat");
   }
-  void TearDown() override { jobs_.Shutdown([this] { dispatcher_.ProcessOne(); }); }
+  void TearDown() override {
+    jobs_.Shutdown([this] { dispatcher_.ProcessOne(); });
+  }
 
   ScratchDir dir_;
   QueueDispatcher dispatcher_;

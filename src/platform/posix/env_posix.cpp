@@ -328,18 +328,29 @@ class PosixDirectFile final : public WritableFile {
     void operator()(char* p) const { std::free(p); }
   };
 
-  // Writes the collected bytes. Only a full buffer may go past the cache;
-  // anything shorter ends the file's aligned part, and from then on the
-  // file is written through the cache.
+  // Writes the collected bytes: whole blocks past the cache, a partial last
+  // block through it. That ends the file's aligned part; from then on it is
+  // written through the cache. The cached part is handed to the disk at once
+  // rather than at the next flush, so that a flush after thousands of such
+  // files does not write thousands of last blocks one by one.
   void WriteBuffer() {
     if (used_ == 0) return;
-    if (direct_ && used_ % kAlign != 0) StopDirect();
-    WriteAt(buffer_.get(), used_, written_);
+    const std::size_t aligned = direct_ ? used_ / kAlign * kAlign : used_;
+    if (aligned > 0) WriteAt(buffer_.get(), aligned, written_);
+    if (aligned < used_) {
+      StopDirect();
+      WriteAt(buffer_.get() + aligned, used_ - aligned, written_ + aligned);
+#ifdef SYNC_FILE_RANGE_WRITE
+      ::sync_file_range(fd_, static_cast<off_t>(written_ + aligned),
+                        static_cast<off_t>(used_ - aligned), SYNC_FILE_RANGE_WRITE);
+#endif
+    }
     written_ += used_;
     used_ = 0;
   }
 
   void StopDirect() {
+    if (!direct_) return;
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT) != 0) {
       ThrowIo(kWriteFailed, path_, errno);
