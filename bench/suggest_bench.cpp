@@ -2,6 +2,8 @@
 // reading its record file with plain read() calls:
 //   PlainRead          the baseline: "main/main.file" read into one reused
 //                      1 MB buffer
+//   ScannerOnly        the suggestion scanner handing the search columns'
+//                      texts to a sink that only counts them (texts)
 //   SuggestScan        the job's work on a worker: the search columns' texts
 //                      of every record cut into words and deduplicated
 //                      (x_read: times the plain read; words: distinct words)
@@ -30,6 +32,8 @@
 #include <vector>
 
 #include "catalog_generator.h"
+#include "engine/fast_suggest_format.h"
+#include "engine/mapped_file_stream.h"
 #include "engine/stream.h"
 #include "engine/stream_format.h"
 #include "engine/virtual_dataset.h"
@@ -150,6 +154,31 @@ void BM_SuggestScan(benchmark::State& state) {
   state.counters["words"] = static_cast<double>(words);
 }
 
+// The scanner alone with a sink that only counts the texts: what the word
+// collection of SuggestScan adds on top of reading the values.
+void BM_ScannerOnly(benchmark::State& state) {
+  Source& source = GetSource(static_cast<std::size_t>(state.range(0)));
+  std::vector<double> ratios;
+  std::size_t texts = 0;
+  for (auto _ : state) {
+    av::TVirtualDataSet result;
+    result.CopyStructure(source.grid());
+    av::TFastSuggestBinaryStreamFormat format;
+    format.SetSearchColumns(kFindCols[state.range(1)]);
+    texts = 0;
+    format.SetWordSink([&texts](std::string_view) { ++texts; });
+    const double read = PlainReadSeconds(source.file());
+    const Clock::time_point start = Clock::now();
+    av::TMappedFileStream stream(source.file());
+    result.LoadFromStream(stream, format);
+    const double seconds = Since(start);
+    state.SetIterationTime(seconds);
+    ratios.push_back(seconds / read);
+  }
+  state.counters["x_read"] = Median(ratios);
+  state.counters["texts"] = static_cast<double>(texts);
+}
+
 void BM_SuggestIndexJob(benchmark::State& state) {
   Source& source = GetSource(static_cast<std::size_t>(state.range(0)));
   source.SetFindCols(static_cast<int>(state.range(1)));
@@ -205,6 +234,7 @@ BENCHMARK(BM_PlainRead)
     ->Iterations(1)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScannerOnly)->Apply(Args);
 BENCHMARK(BM_SuggestScan)->Apply(Args);
 BENCHMARK(BM_SuggestIndexJob)->Apply(Args);
 

@@ -56,16 +56,15 @@ bool TFastFilterBinaryStreamFormat::AcceptRecord(const TVirtualDataSet& dataset)
   return true;
 }
 
-bool TFastFilterBinaryStreamFormat::AcceptTexts(const std::vector<std::string_view>& texts) const {
+template <typename TextOf>
+bool TFastFilterBinaryStreamFormat::AcceptTexts(std::size_t columns, TextOf&& text_of) const {
   for (std::size_t w = 0; w < decoded_words_.size(); ++w) {
     const std::string& word = decoded_words_[w];
     if (word.empty()) return false;
     bool found = false;
-    for (const std::string_view text : texts) {
-      if (!text.empty() && FindNoCase(text, word, decoded_shifts_[w]) != std::string_view::npos) {
-        found = true;
-        break;
-      }
+    for (std::size_t c = 0; c < columns && !found; ++c) {
+      const std::string_view text = text_of(c);
+      found = !text.empty() && FindNoCase(text, word, decoded_shifts_[w]) != std::string_view::npos;
     }
     if (!found) return false;
   }
@@ -125,21 +124,28 @@ std::int64_t TFastFilterBinaryStreamFormat::ReadRecords(TVirtualDataSet& dataset
   return count;
 }
 
-std::int64_t TFastFilterBinaryStreamFormat::Scan(TVirtualDataSet& dataset,
-                                                 std::string_view bytes) {
+std::int64_t TFastFilterBinaryStreamFormat::Scan(TVirtualDataSet& dataset, std::string_view bytes) {
   reader_->ReadListBegin();
   auto pos = static_cast<std::size_t>(reader_->Position());
   anchor_ = 0;  // the reader began at the stream's start
   appended_ = 0;
   const int field_count = dataset.FieldCount();
   classes_.clear();
-  text_columns_ = true;
+  fast_accept_ = true;
   for (int i = 0; i < field_count; ++i) {
-    classes_.push_back(record_bytes::ClassOf(dataset.Fields(i).Kind()));
+    const StorageKind kind = dataset.Fields(i).Kind();
+    classes_.push_back(record_bytes::ClassOf(kind));
+    // Reading a float into these can fail (a value beyond their range):
+    // the reader alone knows, so their records are read in full.
+    if (kind == StorageKind::kInt64 || kind == StorageKind::kCurrency) fast_accept_ = false;
   }
-  for (const int index : search_indexes_) {
+  column_of_field_.assign(static_cast<std::size_t>(field_count), -1);
+  for (std::size_t c = 0; c < search_indexes_.size(); ++c) {
+    const int index = search_indexes_[c];
     if (!dataset.Active() || dataset.Fields(index).Kind() != StorageKind::kText) {
-      text_columns_ = false;
+      fast_accept_ = false;
+    } else {
+      column_of_field_[static_cast<std::size_t>(index)] = static_cast<int>(c);
     }
   }
 
@@ -206,30 +212,36 @@ TFastFilterBinaryStreamFormat::Outcome TFastFilterBinaryStreamFormat::Consume(
 bool TFastFilterBinaryStreamFormat::Candidate(TVirtualDataSet& dataset, std::string_view bytes,
                                               const RecordSpan& span) {
   anchor_ = static_cast<std::int64_t>(span.start);  // the reader is set to each candidate
-  if (text_columns_) {
+  if (fast_accept_) {
     const std::size_t columns = search_indexes_.size();
     column_text_.resize(columns);
     column_view_.assign(columns, std::string_view());
     // The search columns' values of the last group, decoded only when the
     // whole record reads without fault, as the loader would store them.
-    std::vector<std::pair<unsigned char, std::string_view>> raw(columns, {0, {}});
-    const std::size_t end = record_bytes::ParseRecord(
-        bytes, span.start, classes_.data(), dataset.FieldCount(),
-        [&](int field, unsigned char tag, std::string_view payload) {
-          for (std::size_t c = 0; c < columns; ++c) {
-            if (search_indexes_[c] == field) raw[c] = {tag, payload};
-          }
-        });
+    std::vector<RawValue>& raw = raw_values_;
+    raw.assign(columns, RawValue{});
+    const std::size_t end =
+        record_bytes::ParseRecord(bytes, span.start, classes_.data(), dataset.FieldCount(),
+                                  [&](int field, unsigned char tag, std::string_view payload) {
+                                    const int c = column_of_field_[static_cast<std::size_t>(field)];
+                                    if (c >= 0) raw[static_cast<std::size_t>(c)] = {tag, payload};
+                                  });
     if (end != record_bytes::kNotUsual) {
-      for (std::size_t c = 0; c < columns; ++c) {
-        std::string_view text = raw[c].second;
-        if (raw[c].first == static_cast<unsigned char>(ValueType::kUtf8String)) {
-          DecodeUtf8LenientToAnsi(text, column_text_[c]);
-          text = column_text_[c];
+      // A column's text is made when a word is first looked for in it.
+      decoded_.assign(columns, false);
+      auto text = [&](std::size_t c) {
+        if (!decoded_[c]) {
+          std::string_view value = raw[c].payload;
+          if (raw[c].tag == static_cast<unsigned char>(ValueType::kUtf8String)) {
+            DecodeUtf8LenientToAnsi(value, column_text_[c]);
+            value = column_text_[c];
+          }
+          column_view_[c] = dataset.NormalizeStored(search_indexes_[c], value);
+          decoded_[c] = true;
         }
-        column_view_[c] = dataset.NormalizeStored(search_indexes_[c], text);
-      }
-      if (!AcceptTexts(column_view_)) return false;
+        return column_view_[c];
+      };
+      if (!AcceptTexts(columns, text)) return false;
       std::size_t next;
       if (decoder_ != nullptr && decoder_->Decode(bytes, span.start, next)) {
         decoder_->Append();

@@ -44,7 +44,7 @@ inline constexpr std::string_view kWorkStreamMessage =
 
 class TFastFilterBinaryStreamFormat : public TBinaryStreamFormat {
  public:
-  static constexpr std::size_t kDefaultChunkSize = std::size_t{1} << 20;
+  static constexpr std::size_t kDefaultChunkSize = std::size_t{256} << 10;
 
   // The query in Windows-1252; it is kept in its UTF-8 form, the form the
   // file stores non-ASCII text in.
@@ -87,10 +87,12 @@ class TFastFilterBinaryStreamFormat : public TBinaryStreamFormat {
   bool Candidate(TVirtualDataSet& dataset, std::string_view bytes, const RecordSpan& span);
   // The record at pos read with the reader from the state the reader would
   // be in; answers the position after it, or npos at the end of the list.
-  std::size_t ReadRecordLiteral(TVirtualDataSet& dataset, std::string_view bytes,
-                                std::size_t pos, bool& full);
+  std::size_t ReadRecordLiteral(TVirtualDataSet& dataset, std::string_view bytes, std::size_t pos,
+                                bool& full);
   bool ReadCandidateWithReader(TVirtualDataSet& dataset, std::size_t start);
-  bool AcceptTexts(const std::vector<std::string_view>& texts) const;
+  // AcceptRecord over the search columns' texts, text_of(c) for column c.
+  template <typename TextOf>
+  bool AcceptTexts(std::size_t columns, TextOf&& text_of) const;
   bool Full(const TVirtualDataSet& dataset) const;
 
   std::string query_;
@@ -107,12 +109,21 @@ class TFastFilterBinaryStreamFormat : public TBinaryStreamFormat {
   std::vector<record_bytes::ValueClass> classes_;
   const BytePassWords* words_ = nullptr;
   BinaryRecordDecoder* decoder_ = nullptr;
-  bool text_columns_ = false;  // every search column is a text field
-  std::int64_t anchor_ = 0;    // where the reader would last have been set
+  // Candidates may be checked straight from their bytes: every search
+  // column is a text field, and no field's value can fail to load.
+  bool fast_accept_ = false;
+  std::int64_t anchor_ = 0;  // where the reader would last have been set
   std::int64_t appended_ = 0;
   ChunkResult local_;  // a chunk scanned on the loading thread
+  struct RawValue {
+    unsigned char tag = 0;  // 0: null
+    std::string_view payload;
+  };
+  std::vector<int> column_of_field_;  // the search column of each field, or -1
+  std::vector<RawValue> raw_values_;
   std::vector<std::string> column_text_;
   std::vector<std::string_view> column_view_;
+  std::vector<bool> decoded_;
 };
 
 }  // namespace av

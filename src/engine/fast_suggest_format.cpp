@@ -1,7 +1,11 @@
 #include "engine/fast_suggest_format.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "common/code_page.h"
 #include "engine/record_bytes.h"
 #include "engine/scan_lists.h"
 #include "engine/tx_reader.h"
@@ -12,6 +16,50 @@ namespace av {
 namespace {
 
 using record_bytes::ValueClass;
+
+// DecodeUtf8LenientToAnsi for the texts a catalog holds, several times
+// faster: ASCII eight bytes at a time, and the two-byte forms of U+0080 to
+// U+00FF. Answers false, with `out` unspecified, for anything else; the
+// caller then decodes with DecodeUtf8LenientToAnsi, which gives the same
+// text for everything taken here.
+bool DecodeLatinUtf8(std::string_view bytes, std::string& out) {
+  static const std::array<char, 128> kHigh = [] {
+    std::array<char, 128> t{};
+    for (int unit = 0x80; unit < 0x100; ++unit) {
+      const int ansi = unit >= 0xA0 ? unit : CodePointToAnsi(static_cast<char32_t>(unit));
+      t[static_cast<std::size_t>(unit - 0x80)] = ansi < 0 ? '?' : static_cast<char>(ansi);
+    }
+    return t;
+  }();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  out.resize(n);
+  char* target = out.data();
+  std::size_t i = 0;
+  std::size_t k = 0;
+  while (i < n) {
+    std::uint64_t eight;
+    if (n - i >= 8 && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0)) {
+      std::memcpy(target + k, p + i, 8);
+      i += 8;
+      k += 8;
+      continue;
+    }
+    const unsigned char lead = p[i];
+    if (lead < 0x80) {
+      target[k++] = static_cast<char>(lead);
+      ++i;
+    } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+      const unsigned unit = ((lead & 0x3Fu) << 6) | (p[i + 1] & 0x3Fu);
+      target[k++] = kHigh[unit - 0x80];
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  out.resize(k);
+  return true;
+}
 
 std::vector<ValueClass> ClassesOf(const TVirtualDataSet& dataset) {
   std::vector<ValueClass> classes;
@@ -89,7 +137,7 @@ std::int64_t TFastSuggestBinaryStreamFormat::ReadDirect(const TVirtualDataSet& d
     const std::size_t end = record_bytes::ParseRecord(
         bytes, pos, classes.data(), field_count,
         [&](int field, unsigned char tag, std::string_view payload) {
-          if (field < 256 && marked_[static_cast<std::size_t>(field)] &&
+          if (tag != 0 && field < 256 && marked_[static_cast<std::size_t>(field)] &&
               classes[static_cast<std::size_t>(field)] == ValueClass::kString) {
             texts.push_back({tag, payload});
           }
@@ -106,7 +154,9 @@ std::int64_t TFastSuggestBinaryStreamFormat::ReadDirect(const TVirtualDataSet& d
     if (sink_) {
       for (const Text& text : texts) {
         if (text.tag == static_cast<unsigned char>(ValueType::kUtf8String)) {
-          DecodeUtf8LenientToAnsi(text.payload, decoded);  // malformed: empty, as the reader
+          if (!DecodeLatinUtf8(text.payload, decoded)) {
+            DecodeUtf8LenientToAnsi(text.payload, decoded);  // malformed: empty, as the reader
+          }
           sink_(decoded);
         } else {
           sink_(text.payload);

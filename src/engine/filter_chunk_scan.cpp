@@ -96,15 +96,16 @@ void ScanChunk(std::string_view data, std::size_t start, std::size_t limit, int 
 // --- ChunkPipeline ---------------------------------------------------------------------
 
 ChunkPipeline::ChunkPipeline(std::string_view data, std::size_t first_record,
-                             std::size_t chunk_size, int field_count,
-                             const BytePassWords& words, int helpers)
+                             std::size_t chunk_size, int field_count, const BytePassWords& words,
+                             int helpers)
     : data_(data),
       first_record_(first_record),
       chunk_size_(chunk_size),
       chunk_count_(std::max<std::size_t>(1, (data.size() + chunk_size - 1) / chunk_size)),
       field_count_(field_count),
       words_(words),
-      slots_(kWindowPerThread * static_cast<std::size_t>(std::max(helpers, 0) + 1)) {
+      threads_(static_cast<std::size_t>(std::max(helpers, 0) + 1)),
+      slots_(kWindowPerThread * threads_) {
   for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { HelperLoop(); });
 }
 
@@ -185,8 +186,7 @@ void ChunkPipeline::HelperLoop() {
   for (;;) {
     std::size_t claimed;
     changed_.wait(lock, [&] {
-      return stopping_ ||
-             (next_claim_ < chunk_count_ && next_claim_ < released_ + slots_.size());
+      return stopping_ || (next_claim_ < chunk_count_ && next_claim_ < released_ + slots_.size());
     });
     if (!Claim(claimed)) return;  // stopping
     Slot& work = SlotOf(claimed);

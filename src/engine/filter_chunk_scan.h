@@ -101,6 +101,7 @@ class ChunkPipeline {
   const std::size_t chunk_count_;
   const int field_count_;
   const BytePassWords& words_;
+  const std::size_t threads_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

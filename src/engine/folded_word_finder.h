@@ -1,7 +1,8 @@
 // FoldedWordFinder: finds a word in a large byte range (a whole mapped record
 // file) under the byte pass's case rule (FoldUtf8ByteAt) several times faster
 // than a Horspool search. It looks for two of the word's bytes at their
-// distance, 16 positions at a time with SSE2 (a plain loop elsewhere), and
+// distance, 64 positions at a time with SSE2, or AVX2 where the processor
+// has it (a plain loop on other machines), and
 // compares the whole word only where both are present. The two bytes are
 // the word's rarest ASCII bytes by a byte count of the data, so that few
 // places need the full comparison.
@@ -31,6 +32,11 @@ struct ByteHistogram {
 
 class FoldedWordFinder {
  public:
+  enum class VectorUnit { kBest, kSse2, kPlain };
+  // Which loop Find uses from now on, process-wide; kBest by default. For
+  // tests and benchmarks, which compare the loops; not while searches run.
+  static void UseVectorUnit(VectorUnit unit);
+
   // raw_word: the word as the file stores it (UTF-8); must not be empty.
   FoldedWordFinder(std::string_view raw_word, const ByteHistogram& histogram);
 
@@ -56,6 +62,10 @@ class FoldedWordFinder {
   bool Matches(const unsigned char* data, std::size_t size, std::size_t p) const;
   std::size_t FindScalar(const unsigned char* data, std::size_t size, std::size_t from,
                          std::size_t to) const;
+  std::size_t ScanSse2(const unsigned char* data, std::size_t size, std::size_t p,
+                       std::size_t limit, std::size_t simd_end) const;
+  std::size_t ScanAvx2(const unsigned char* data, std::size_t size, std::size_t p,
+                       std::size_t limit, std::size_t simd_end) const;
 
   TBMRec rec_;
   Probe first_;

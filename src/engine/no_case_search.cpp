@@ -47,9 +47,10 @@ bool ContainsText(std::string_view text, std::string_view word) {
 }
 
 std::string FoldUtf8(std::string_view bytes) {
+  const auto& upper = NoCaseUpperTable();
   std::string out(bytes.size(), '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out[i] = static_cast<char>(FoldUtf8ByteAt(Bytes(bytes), bytes.size(), i));
+    out[i] = static_cast<char>(FoldUtf8ByteAt(upper, Bytes(bytes), bytes.size(), i));
   }
   return out;
 }
@@ -72,14 +73,15 @@ std::size_t FindNoCaseUtf8(std::string_view data, const TBMRec& rec, std::size_t
   const std::size_t n = rec.folded.size();
   const std::size_t size = data.size();
   if (n == 0 || from > size || n > size - from) return std::string_view::npos;
+  const auto& upper = NoCaseUpperTable();
   const unsigned char* d = Bytes(data);
   const unsigned char* w = Bytes(rec.folded);
   const std::size_t last_start = size - n;
   for (std::size_t pos = from; pos <= last_start;) {
-    const unsigned char last = FoldUtf8ByteAt(d, size, pos + n - 1);
+    const unsigned char last = FoldUtf8ByteAt(upper, d, size, pos + n - 1);
     if (last == w[n - 1]) {
       std::size_t j = n - 1;
-      while (j > 0 && FoldUtf8ByteAt(d, size, pos + j - 1) == w[j - 1]) --j;
+      while (j > 0 && FoldUtf8ByteAt(upper, d, size, pos + j - 1) == w[j - 1]) --j;
       if (j == 0) return pos;
     }
     pos += rec.shift[last];

@@ -54,8 +54,9 @@ bool ContainsText(std::string_view text, std::string_view word);
 // after C3 or C5 that completes a lower-case letter of a case pair becomes
 // the byte of its upper-case letter (and C3 before BF, "ÿ", becomes C5, the
 // lead byte of "Ÿ"); then the byte goes through the upper-case table. Only
-// the neighbours inside bytes are looked at.
-inline unsigned char FoldUtf8ByteAt(const unsigned char* bytes, std::size_t size, std::size_t i) {
+// the neighbours inside bytes are looked at. Hot loops pass the table.
+inline unsigned char FoldUtf8ByteAt(const std::array<unsigned char, 256>& upper,
+                                    const unsigned char* bytes, std::size_t size, std::size_t i) {
   unsigned char b = bytes[i];
   if (b >= 0x80) {
     if (b < 0xC0) {
@@ -75,7 +76,10 @@ inline unsigned char FoldUtf8ByteAt(const unsigned char* bytes, std::size_t size
       b = 0xC5;
     }
   }
-  return NoCaseUpperTable()[b];
+  return upper[b];
+}
+inline unsigned char FoldUtf8ByteAt(const unsigned char* bytes, std::size_t size, std::size_t i) {
+  return FoldUtf8ByteAt(NoCaseUpperTable(), bytes, size, i);
 }
 
 // Every byte of bytes folded as above.

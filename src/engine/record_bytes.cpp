@@ -40,7 +40,8 @@ std::size_t GuessRecordStart(std::string_view bytes, std::size_t from) {
 void RepositionReader(TXReader& reader, std::int64_t anchor, std::int64_t position,
                       std::size_t buffer_size) {
   const auto step = static_cast<std::int64_t>(buffer_size);
-  const std::int64_t block = position < anchor ? position : anchor + (position - anchor) / step * step;
+  const std::int64_t block =
+      position < anchor ? position : anchor + (position - anchor) / step * step;
   reader.SetPosition(block);
   char skip[256];
   for (std::int64_t left = position - block; left > 0;) {

@@ -128,9 +128,10 @@ inline std::size_t SkipRecord(std::string_view bytes, std::size_t pos, int field
 
 // Parses the record at bytes[pos] as the loader reads it with these value
 // classes (one per field), without storing anything. Calls
-// value(field, tag, payload) for every non-null value in order (a record of
-// several groups names fields again); for length-prefixed tags the payload
-// is the text's bytes, for the others the bytes after the tag. Answers the
+// value(field, tag, payload) for every value in order, tag 0 for a null one
+// (a record of several groups names every field again, and the last group
+// is what a loader keeps); for length-prefixed tags the payload is the
+// text's bytes, for the others the bytes after the tag. Answers the
 // offset of the closing tag, or kNotUsual when a reader could decide
 // otherwise or fail (the calls made so far are then void).
 template <typename ValueFn>
@@ -148,15 +149,17 @@ std::size_t ParseRecord(std::string_view bytes, std::size_t pos, const ValueClas
     for (int f = 0; f < field_count; ++f) {
       if (p >= end) return kNotUsual;
       const unsigned char flag = *p++;
-      if (flag == 0x09) continue;
+      if (flag == 0x09) {
+        value(f, static_cast<unsigned char>(0), std::string_view());
+        continue;
+      }
       if (flag != 0x08 || p >= end) return kNotUsual;
       const unsigned char tag = *p;
       if (!detail::Accepts(classes[f], tag)) return kNotUsual;
       n = detail::ValueSize(p, end);
       if (n == 0) return kNotUsual;
       const std::size_t head = (tag == 6) ? 2 : (tag == 12 || tag == 20) ? 5 : 1;
-      value(f, tag,
-            std::string_view(reinterpret_cast<const char*>(p + head), n - head));
+      value(f, tag, std::string_view(reinterpret_cast<const char*>(p + head), n - head));
       p += n;
     }
     if (p >= end) return kNotUsual;

@@ -10,8 +10,7 @@ namespace av {
 namespace {
 
 // In this order: "AND " must go before a word's "OR " could be seen.
-constexpr std::array<std::string_view, 7> kOperators = {"*",   "?", "AND ", "NOT ",
-                                                        "OR ", "(", ")"};
+constexpr std::array<std::string_view, 7> kOperators = {"*", "?", "AND ", "NOT ", "OR ", "(", ")"};
 constexpr std::string_view kLineBreak = "\r\n";
 
 }  // namespace

@@ -16,7 +16,7 @@
 // Threads: SearchHistory and the settings of the group are for the main
 // thread only (the suggestion index job hands its words over in its
 // completion, on the main thread). The group's list of boxes is guarded by
-// its own lock, so boxes may come and go on any thread.
+// its own lock.
 #pragma once
 
 #include <cstdint>

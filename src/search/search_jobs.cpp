@@ -44,10 +44,9 @@ std::vector<std::string> SortedQueryWords(std::string_view query) {
   std::vector<std::string> words;
   for (std::string& word : CommaTextSplit(query)) {
     // A sorted list that ignores duplicates keeps the word added first.
-    const auto at = std::lower_bound(words.begin(), words.end(), word,
-                                     [](const std::string& a, const std::string& b) {
-                                       return AnsiCompareText(a, b) < 0;
-                                     });
+    const auto at = std::lower_bound(
+        words.begin(), words.end(), word,
+        [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; });
     if (at != words.end() && AnsiCompareText(*at, word) == 0) continue;
     words.insert(at, std::move(word));
   }

@@ -11,9 +11,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/string_list_ex.h"
@@ -28,24 +29,46 @@ class TVirtualDataSet;
 // Collects the distinct words of text values: each value is cut by
 // comma-text splitting, and every piece of three characters or more is kept
 // once (case-sensitive). One thread at a time.
+//
+// A long text gives dozens of pieces and a catalog millions of texts, so the
+// pieces of a value without quotes are taken in place (runs of bytes above
+// blank other than ","; this is what comma-text splitting gives for them)
+// and looked up in an open-addressing table whose words live in an arena;
+// only a value with a quoted piece goes through TStringListEx.
 class SuggestWordCollector {
  public:
   static constexpr std::size_t kMinWordLength = 3;
 
   SuggestWordCollector();
+  ~SuggestWordCollector();
+  SuggestWordCollector(const SuggestWordCollector&) = delete;
+  SuggestWordCollector& operator=(const SuggestWordCollector&) = delete;
+
   void Add(std::string_view text);
-  std::size_t Size() const { return words_.size(); }
+  std::size_t Size() const { return count_; }
   // The words collected, in no particular order; the collector is empty
   // afterwards.
   std::vector<std::string> TakeWords();
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept;
+  struct Slot {
+    std::uint64_t hash = 0;
+    const char* data = nullptr;  // nullptr: a free slot
+    std::size_t size = 0;
   };
-  std::unordered_set<std::string, Hash, std::equal_to<>> words_;
-  TStringListEx pieces_;  // reused from value to value
+
+  // A word of kMinWordLength or more bytes, with its hash.
+  void AddPiece(std::string_view piece, std::uint64_t hash);
+  void Grow();
+  const char* Keep(std::string_view piece);
+  void Reset();
+
+  std::vector<Slot> slots_;  // a power of two, at most half full
+  std::size_t count_ = 0;
+  std::vector<std::unique_ptr<char[]>> blocks_;  // the words' bytes
+  char* next_ = nullptr;
+  std::size_t left_ = 0;
+  TStringListEx pieces_;  // for values with quotes
 };
 
 class TFastDSSuggestAPI : public TDSCustomAPI {

@@ -154,9 +154,34 @@ out=$("$artikel" --root S suggest Ohne 2>err.txt); rc=$?
 check "a source without search columns has no words" "" "$out"
 check "a source without search columns is no failure" 0 "$rc"
 [ -s err.txt ] || { echo "FAIL: suggest did not warn about missing search columns"; failures=$((failures + 1)); }
+head -c -10 S/Wort/main/main.file > damaged.file && cp damaged.file S/Wort/main/main.file
+out=$("$artikel" --root S suggest Wort 2>err.txt); rc=$?
+check "suggest over a damaged record file fails" 1 "$rc"
+check "a failed index leaves no words" "" "$out"
+[ -s err.txt ] || { echo "FAIL: suggest over a damaged record file gave no message"; failures=$((failures + 1)); }
 "$artikel" --root S suggest Fehlt >/dev/null 2>&1; check "suggest of an unknown source fails" 1 "$?"
 "$artikel" --root S suggest >/dev/null 2>&1; check "suggest needs a NAME" 2 "$?"
 "$artikel" --root S suggest Wort a b >/dev/null 2>&1; check "suggest takes at most a PREFIX" 2 "$?"
+
+# search: the search box's word search over an imported source, printed as
+# CSV in the export format (Windows-1252, lines ended by CR LF), records in
+# the order of the result (main.file holds them grouped by category).
+printf 'Nr;Text;Gruppe\r\nA1;Kabel NYM 3x1,5;Elektro\r\nA2;Schlauch rot;Sanit\303\244r\r\nA3;\303\226lfilter;KFZ\r\nA4;Kabelbinder \303\226L;Elektro\r\n' > suche.csv
+"$artikel" --root Q import Suche suche.csv --category Gruppe --find 'Nr,Text' >/dev/null; rc=$?
+check "import for search exits 0" 0 "$rc"
+nrs() { cut -d, -f1 | tr -d '"\r' | tr '\n' ' '; }
+out=$("$artikel" --root Q search Suche kabel | od -An -tx1 | tr -d ' \n'); rc=${PIPESTATUS[0]}
+check "search exits 0" 0 "$rc"
+check "search prints the export's bytes" \
+  "$(printf '"Nr","Text","Gruppe"\r\n"A1","Kabel NYM 3x1,5","Elektro"\r\n"A4","Kabelbinder \326L","Elektro"\r\n' | od -An -tx1 | tr -d ' \n')" "$out"
+check "umlauts match in either case" "Nr A4 A3 " "$("$artikel" --root Q search Suche öl | nrs)"
+check "all words must occur" "Nr A1 " "$("$artikel" --root Q search Suche 'kabel 3x1,5' | nrs)"
+check "any-word mode lists one word's hits after the other" "Nr A1 A4 A2 " \
+  "$("$artikel" --root Q search Suche 'alles: schlauch kabel' | nrs)"
+check "a column outside the search columns is not searched" "Nr " "$("$artikel" --root Q search Suche elektro | nrs)"
+check "a query of separators finds nothing" "Nr " "$("$artikel" --root Q search Suche ',,,' | nrs)"
+"$artikel" --root Q search Fehlt kabel >/dev/null 2>&1; check "search of an unknown source fails" 1 "$?"
+"$artikel" --root Q search Suche >/dev/null 2>&1; check "search needs NAME and QUERY" 2 "$?"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -10,6 +10,8 @@
 #include "engine/mapped_file_stream.h"
 #include "engine/stream.h"
 #include "engine/stream_format.h"
+#include "engine/tx_reader.h"
+#include "engine/tx_writer.h"
 #include "engine/virtual_dataset.h"
 #include "support/dataset_fixtures.h"
 #include "support/record_file_builder.h"
@@ -67,7 +69,7 @@ using Nrs = std::vector<std::string>;
 TEST(FastFilterFormatTest, EveryWordMustBeInASearchColumn) {
   const std::string bytes = Store({
       {"1", "Kupferrohr 15 mm", "Rohre"},
-      {"2", "Rohrschelle", "rot"},             // rot only outside the search columns
+      {"2", "Rohrschelle", "rot"},  // rot only outside the search columns
       {"3", "Rohr rot lackiert", "Farben"},
       {"4", "ROHRBOGEN", "Rohre"},
       {"5", "Schlauch", "Rohrzubehoer"},  // rohr only outside
@@ -88,7 +90,9 @@ TEST(FastFilterFormatTest, RohrInTwoColumnsAndRotOutsideIsRejected) {
 TEST(FastFilterFormatTest, AWordAcrossTwoValuesIsNotFound) {
   // "abc" then the next field's flag 08, tag 06 and length 03, then "def".
   const std::string bytes = Store({{"abc", "def", ""}});
-  const std::string across = "c\x08\x06\x03" "d";
+  const std::string across =
+      "c\x08\x06\x03"
+      "d";
   EXPECT_NE(bytes.find(across), std::string::npos);
   EXPECT_EQ(Find(bytes, {"\"" + across + "\""}), Nrs{});
   EXPECT_EQ(Find(bytes, {"\"" + across + "\"", "Nr,Text,Gruppe"}), Nrs{});
@@ -142,8 +146,8 @@ TEST(FastFilterFormatTest, SearchColumnsNamingNothingFindNothing) {
 TEST(FastFilterFormatTest, MaxResultsStopsAfterThatManyRecordsInFileOrder) {
   std::vector<std::vector<std::string>> rows;
   for (int i = 0; i < 6000; ++i) {
-    rows.push_back({std::to_string(i), i % 6 == 5 ? "Schlauch" : "Kabel Nr " + std::to_string(i),
-                    ""});
+    rows.push_back(
+        {std::to_string(i), i % 6 == 5 ? "Schlauch" : "Kabel Nr " + std::to_string(i), ""});
   }
   const std::string bytes = Store(rows);
   Nrs first;
@@ -216,12 +220,136 @@ TEST(FastFilterFormatTest, AcceptRecordTriesEveryWordInAnyColumn) {
   EXPECT_TRUE(format.AcceptRecord(ds));
 }
 
+TEST(FastFilterFormatTest, TheLimitCountsTheRecordsTheDatasetHolds) {
+  // Long enough that the reserve (file size / 303 bytes per record) takes
+  // the two records held before.
+  const std::string pad(100, 'x');
+  const std::string bytes = Store({{"1", "Kabel", pad},
+                                   {"2", "Rohr", pad},
+                                   {"3", "Kabel", pad},
+                                   {"4", "", pad},
+                                   {"5", "", pad},
+                                   {"6", "", pad}});
+  struct Case {
+    const char* query;
+    std::vector<std::string> found;  // after the two records held before
+  };
+  // Holding MaxResults records already: the scan stops after the first record
+  // unless that one is taken (then the dataset never holds exactly 2 again).
+  const Case cases[] = {{"rohr", {}}, {"kabel", {"1", "3"}}};
+  for (const Case& c : cases) {
+    TVirtualDataSet ds;
+    OpenTextDataset(ds, kFields);
+    AppendRows(ds, {{"a", "", ""}, {"b", "", ""}});
+    ds.SetRecordCapacity(1000);
+    MemoryStream stream(bytes);
+    TFastFilterBinaryStreamFormat format;
+    format.SetQuery(c.query);
+    format.SetSearchColumns("Text");
+    format.SetMaxResults(2);
+    ds.LoadFromStream(stream, format);
+    Nrs expected = {"a", "b"};
+    expected.insert(expected.end(), c.found.begin(), c.found.end());
+    EXPECT_EQ(Column(ds, 0), expected) << c.query;
+  }
+}
+
+TEST(FastFilterFormatTest, ReservingFailsForADatasetThatHoldsTooMuch) {
+  // One record of about 20 bytes reserves room for none; the dataset holds one.
+  const std::string bytes = Store({{"1", "Kabel", ""}});
+  TVirtualDataSet ds;
+  OpenTextDataset(ds, kFields);
+  AppendRows(ds, {{"a", "", ""}});
+  MemoryStream stream(bytes);
+  TFastFilterBinaryStreamFormat format;
+  format.SetQuery("kabel");
+  format.SetSearchColumns("Text");
+  try {
+    ds.LoadFromStream(stream, format);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()), A("Die Kapazität der Liste ist erschöpft (0)"));
+  }
+  EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+TEST(FastFilterFormatTest, TheLastGroupOfARecordCounts) {
+  test::RecordFileBuilder file;
+  file.Groups({{"1", "Kabel", ""}, {"1", "", ""}});  // Text is null in the end
+  file.Groups({{"2", "", ""}, {"2", "Kabel", ""}});
+  file.Groups({{"3", "Rohr", ""}, {"3", "Schlauch", "Kabel"}});
+  const std::string bytes = file.Finish();
+  EXPECT_EQ(Find(bytes, {"kabel", "Text"}), (Nrs{"2"}));
+  EXPECT_EQ(Find(bytes, {"kabel", "Gruppe"}), (Nrs{"3"}));
+  EXPECT_EQ(Find(bytes, {"rohr", "Text"}), Nrs{});
+}
+
+TEST(FastFilterFormatTest, ACandidateIsReadInFullEvenWhenItIsRejected) {
+  // A large-integer field holding a float beyond its range: reading the
+  // candidate fails, although its search column would reject it anyway.
+  auto structure = [](TVirtualDataSet& ds) {
+    ds.AddFieldDef("Menge", FieldType::kLargeint);
+    ds.AddFieldDef("Text", FieldType::kString, 20);
+    ds.AddFieldDef("Gruppe", FieldType::kString, 20);
+    ds.Open();
+  };
+  MemoryStream file;
+  {
+    TXWriter w(file, 1024);
+    w.WriteSignature();
+    w.WriteListBegin();
+    w.WriteListBegin();
+    w.WriteInteger(0);
+    w.WriteBoolean(false);
+    w.WriteFloat(1e30);
+    w.WriteBoolean(false);
+    w.WriteString("Kabel");
+    w.WriteBoolean(false);
+    w.WriteString("rot");
+    w.WriteListEnd();
+    w.WriteListEnd();
+  }
+  // What reading the record fails with.
+  std::string expected;
+  {
+    TVirtualDataSet ds;
+    structure(ds);
+    MemoryStream stream(file.Bytes());
+    TXReader reader(stream, 16384);
+    reader.ReadSignature();
+    reader.ReadListBegin();
+    ds.SetLoadingMode(true);
+    ds.Append();
+    try {
+      ReadRecordValues(reader, ds);
+    } catch (const Exception& e) {
+      expected = e.what();
+    }
+  }
+  ASSERT_NE(expected, "");
+  TVirtualDataSet ds;
+  structure(ds);
+  MemoryStream stream(file.Bytes());
+  TFastFilterBinaryStreamFormat format;
+  format.SetQuery("rot");
+  format.SetSearchColumns("Text");
+  try {
+    ds.LoadFromStream(stream, format);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()), expected);
+  }
+}
+
 TEST(FastFilterFormatTest, ADamagedFileKeepsTheRecordsFoundBeforeTheDamage) {
   test::RecordFileBuilder file;
   file.Usual({"1", "Kabel", ""});
   file.Usual({"2", "Rohr", ""});
   file.Usual({"3", "Kabel", ""});
-  file.Raw(std::string("\x01\x02\x00\x08\x06\x01" "4\x07", 8));  // a null flag of 07
+  file.Raw(
+      std::string("\x01\x02\x00\x08\x06\x01"
+                  "4\x07",
+                  8));  // a null flag of 07
   file.Usual({"5", "Kabel", ""});
   const std::string bytes = file.Finish();
   TVirtualDataSet ds;

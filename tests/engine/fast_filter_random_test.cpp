@@ -16,6 +16,7 @@
 #include "common/code_page.h"
 #include "common/error.h"
 #include "engine/fast_filter_format.h"
+#include "engine/folded_word_finder.h"
 #include "engine/stream.h"
 #include "engine/stream_format.h"
 #include "engine/string_list_ex.h"
@@ -86,8 +87,8 @@ std::vector<std::vector<std::string>> Rows(TVirtualDataSet& ds) {
   return rows;
 }
 
-Outcome PlainScan(const std::string& bytes, const std::string& query,
-                  const std::string& columns, std::int64_t max) {
+Outcome PlainScan(const std::string& bytes, const std::string& query, const std::string& columns,
+                  std::int64_t max) {
   TVirtualDataSet ds;
   OpenTextDataset(ds, kFields);
   Outcome outcome;
@@ -121,8 +122,8 @@ Outcome PlainScan(const std::string& bytes, const std::string& query,
       } while (!reader.EndOfList());
       const std::int64_t end = reader.Position();
       reader.ReadListEnd();
-      const std::string span = bytes.substr(static_cast<std::size_t>(start),
-                                            static_cast<std::size_t>(end - start));
+      const std::string span =
+          bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
       bool all = true;
       for (const std::string& w : words) all = all && PlainContains(span, w, true);
       if (all) {
@@ -132,7 +133,8 @@ Outcome PlainScan(const std::string& bytes, const std::string& query,
         bool accept = true;
         for (const std::string& w : words) {
           bool found = false;
-          for (const int i : search) found = found || PlainContains(ds.Fields(i).AsString(), Utf8ToAnsi(w), false);
+          for (const int i : search)
+            found = found || PlainContains(ds.Fields(i).AsString(), Utf8ToAnsi(w), false);
           accept = accept && found;
         }
         accept ? ds.Post() : ds.Cancel();
@@ -171,11 +173,11 @@ Outcome FastScan(const std::string& bytes, const std::string& query, const std::
 // --- generated files and queries ---------------------------------------------------------
 
 const char* const kVocabularyUtf8[] = {
-    "Kabel",   "kabel",  "KABELBINDER", "Öl",     "öl",      "Heizöl",  "ÖLWANNE", "Übergang",
-    "über",    "Straße", "STRASSE",     "Café",   "CAFÉ",    "Škoda",   "škoda",   "Œuvre",
-    "œuvre",   "ÿ",      "Ÿ",           "×",      "÷",       "3x1,5",   "M8",      "rot",
-    "Rohr",    "rohr",   "Žaba",        "ž",      "Ægir",    "æ",       "€",       "µm",
-    "a",       "ab",     "b",           "ä",      "Ä",       "é",       "É",       "ñ"};
+    "Kabel", "kabel",  "KABELBINDER", "Öl",   "öl",   "Heizöl", "ÖLWANNE", "Übergang",
+    "über",  "Straße", "STRASSE",     "Café", "CAFÉ", "Škoda",  "škoda",   "Œuvre",
+    "œuvre", "ÿ",      "Ÿ",           "×",    "÷",    "3x1,5",  "M8",      "rot",
+    "Rohr",  "rohr",   "Žaba",        "ž",    "Ægir", "æ",      "€",       "µm",
+    "a",     "ab",     "b",           "ä",    "Ä",    "é",      "É",       "ñ"};
 
 std::vector<std::string> Vocabulary() {
   std::vector<std::string> words;
@@ -227,7 +229,8 @@ class Generator {
     test::RecordFileBuilder file;
     for (int r = 0; r < records; ++r) {
       Values values = Record();
-      if (Below(40) == 0) values[static_cast<std::size_t>(Below(4))] = std::string("x\0\x01\x02\0y", 6);
+      if (Below(40) == 0)
+        values[static_cast<std::size_t>(Below(4))] = std::string("x\0\x01\x02\0y", 6);
       switch (Below(30)) {
         case 0:
           file.Groups({Record(), values});
@@ -290,8 +293,13 @@ TEST(FastFilterRandomTest, FindsWhatThePlainMethodFinds) {
       const std::int64_t max = gen.Below(3) == 0 ? 1 + gen.Below(20) : 0;
       const Outcome plain = PlainScan(bytes, query, columns, max);
       found += static_cast<int>(plain.rows.size());
+      // One thread in one piece, several threads over small chunks, and the
+      // vector loops of the word search.
       const Outcome one = FastScan(bytes, query, columns, max, 1, 1 << 20);
+      FoldedWordFinder::UseVectorUnit(q % 2 == 0 ? FoldedWordFinder::VectorUnit::kSse2
+                                                 : FoldedWordFinder::VectorUnit::kPlain);
       const Outcome many = FastScan(bytes, query, columns, max, 3, 512);
+      FoldedWordFinder::UseVectorUnit(FoldedWordFinder::VectorUnit::kBest);
       ASSERT_EQ(one.rows, plain.rows) << "query " << query << " columns " << columns;
       ASSERT_EQ(one.error, plain.error) << "query " << query;
       ASSERT_EQ(many.rows, plain.rows) << "query " << query << " columns " << columns;

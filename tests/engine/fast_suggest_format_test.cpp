@@ -73,14 +73,17 @@ TEST(FastSuggestFormatTest, HandsTheMarkedTextsToTheSinkInFileOrder) {
   file.LongStrings({"5", "lang", "z"});
   file.Wide({"6", Utf8ToAnsi("wide ä"), "w"});
   file.RawAnsi({"7", Utf8ToAnsi("roh ö"), "r"});
-  file.Raw(std::string("\x01\x02\x00\x08\x06\x01" "8\x08\x14\x02\x00\x00\x00\xC3\x28\x09\x00", 17));
+  file.Raw(
+      std::string("\x01\x02\x00\x08\x06\x01"
+                  "8\x08\x14\x02\x00\x00\x00\xC3\x28\x09\x00",
+                  17));
   const Reading run = CollectBoth(ds, file.Finish(), "text, gruppe");
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.error, "");
-  EXPECT_EQ(run.texts, (Texts{"Kabel rot", "Elektro", Utf8ToAnsi("Sanitär"),
-                              Utf8ToAnsi("Übergangsstück"), "erste", "x", "zweite", "y", "lang",
-                              "z", Utf8ToAnsi("wide ä"), "w", Utf8ToAnsi("roh ö"), "r",
-                              ""}));  // malformed UTF-8 reads as the empty text
+  EXPECT_EQ(run.texts,
+            (Texts{"Kabel rot", "Elektro", Utf8ToAnsi("Sanitär"), Utf8ToAnsi("Übergangsstück"),
+                   "erste", "x", "zweite", "y", "lang", "z", Utf8ToAnsi("wide ä"), "w",
+                   Utf8ToAnsi("roh ö"), "r", ""}));  // malformed UTF-8 reads as the empty text
 }
 
 TEST(FastSuggestFormatTest, NoColumnsNoCalls) {
@@ -115,7 +118,10 @@ TEST(FastSuggestFormatTest, FieldsBeyondIndex255AndNonTextFieldsAreNeverPassed) 
   typed.AddFieldDef("Text", FieldType::kString, 20);
   typed.Open();
   test::RecordFileBuilder numbers;
-  numbers.Raw(std::string("\x01\x02\x00\x08\x02\x07\x08\x06\x02" "ab\x00", 12));
+  numbers.Raw(
+      std::string("\x01\x02\x00\x08\x02\x07\x08\x06\x02"
+                  "ab\x00",
+                  12));
   EXPECT_EQ(CollectBoth(typed, numbers.Finish(), "Menge,Text").texts, (Texts{"ab"}));
 }
 
@@ -125,7 +131,10 @@ TEST(FastSuggestFormatTest, ADamagedFileFailsAfterTheCallsBeforeIt) {
   test::RecordFileBuilder file;
   file.Usual({"1", "eins"});
   file.Usual({"2", "zwei"});
-  file.Raw(std::string("\x01\x02\x00\x08\x06\x01" "3\x07", 8));  // a null flag of 07
+  file.Raw(
+      std::string("\x01\x02\x00\x08\x06\x01"
+                  "3\x07",
+                  8));  // a null flag of 07
   const std::string bytes = file.Finish();
   const Reading run = CollectBoth(ds, bytes, "Text");
   EXPECT_EQ(run.texts, (Texts{"eins", "zwei"}));

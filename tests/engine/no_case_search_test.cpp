@@ -100,9 +100,9 @@ TEST(NoCaseSearchTest, TheByteFoldKeepsLettersWithoutCasePairApart) {
     bool equal;
   };
   const Case cases[] = {
-      {"ä", "Ä", true},   {"ö", "Ö", true},  {"ü", "Ü", true}, {"é", "É", true},
-      {"ÿ", "Ÿ", true},   {"š", "Š", true},  {"œ", "Œ", true}, {"ž", "Ž", true},
-      {"ß", "SS", false}, {"×", "÷", false}, {"ä", "a", false}, {"ä", "ö", false},
+      {"ä", "Ä", true},   {"ö", "Ö", true},  {"ü", "Ü", true},         {"é", "É", true},
+      {"ÿ", "Ÿ", true},   {"š", "Š", true},  {"œ", "Œ", true},         {"ž", "Ž", true},
+      {"ß", "SS", false}, {"×", "÷", false}, {"ä", "a", false},        {"ä", "ö", false},
       {"µ", "Μ", false},  {"€", "€", true},  {"Kabel", "KABEL", true},
   };
   for (const Case& c : cases) {
@@ -120,12 +120,8 @@ TEST(NoCaseSearchTest, TheBytePassFindsUmlautsInEitherCase) {
     std::size_t expected;
   };
   const Case cases[] = {
-      {"Übergangsstück", "übergang", 0},
-      {"Heizöl", "ÖL", 4},
-      {"öl", "Öl", 0},
-      {"Café crème", "CRÈME", 6},
-      {"xÿz", "XŸZ", 0},
-      {"Straße", "STRASSE", npos},
+      {"Übergangsstück", "übergang", 0}, {"Heizöl", "ÖL", 4}, {"öl", "Öl", 0},
+      {"Café crème", "CRÈME", 6},        {"xÿz", "XŸZ", 0},   {"Straße", "STRASSE", npos},
       {"Kabel", "kabelbinder", npos},
   };
   for (const Case& c : cases) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/record_bytes.h"
+#include "engine/stream.h"
+#include "engine/tx_reader.h"
 #include "support/record_file_builder.h"
 
 namespace av {
@@ -45,6 +47,28 @@ Walk Interleaved(const std::string& bytes, std::size_t start, std::size_t limit,
   return w;
 }
 
+// Walks on past records neither walk takes (a wide string), skipping each
+// with the reader, so that the whole file is compared.
+template <typename Walker>
+Walk WalkAll(const std::string& bytes, std::size_t start, std::size_t limit, Walker walker) {
+  Walk all;
+  for (std::size_t pos = start;;) {
+    const Walk part = walker(bytes, pos, limit, 3);
+    all.starts.insert(all.starts.end(), part.starts.begin(), part.starts.end());
+    all.ends.insert(all.ends.end(), part.ends.begin(), part.ends.end());
+    all.stop = part.stop;
+    all.how = part.how;
+    if (part.how != WalkStop::kUnusual) return all;
+    MemoryStream stream(bytes);
+    TXReader reader(stream, 16384);
+    reader.SetPosition(static_cast<std::int64_t>(part.stop));
+    reader.SkipValue();
+    all.starts.push_back(part.stop);
+    all.ends.push_back(static_cast<std::size_t>(reader.Position()) - 1);
+    pos = static_cast<std::size_t>(reader.Position());
+  }
+}
+
 TEST(RecordWalkTest, SpansRunFromTheListTagToTheClosingTag) {
   test::RecordFileBuilder file;
   file.Usual({"A1", ""});
@@ -66,7 +90,10 @@ TEST(RecordWalkTest, SpansRunFromTheListTagToTheClosingTag) {
 TEST(RecordWalkTest, UnusualRecordsStopTheWalkAtTheirStart) {
   test::RecordFileBuilder file;
   file.Usual({"A", "B"});
-  file.Raw(std::string("\x01\x02\x00\x08\x06\x01" "C\x07\x00", 9));  // null flag 07
+  file.Raw(
+      std::string("\x01\x02\x00\x08\x06\x01"
+                  "C\x07\x00",
+                  9));  // null flag 07
   const std::string bytes = file.Finish();
   const Walk w = Plain(bytes, 5, kNoLimit, 2);
   EXPECT_EQ(w.starts.size(), 1u);
@@ -106,13 +133,15 @@ TEST(RecordWalkTest, InterleavedWalkEqualsThePlainWalkDespiteLookAlikes) {
   const std::string bytes = file.Finish();
   ASSERT_GT(bytes.size(), 200000u);
   for (std::size_t limit : {kNoLimit, std::size_t{150000}, std::size_t{40000}}) {
-    const Walk plain = Plain(bytes, 5, limit, 3);
-    EXPECT_EQ(Interleaved(bytes, 5, limit, 3), plain) << limit;
+    const Walk plain = WalkAll(bytes, 5, limit, Plain);
+    EXPECT_EQ(WalkAll(bytes, 5, limit, Interleaved), plain) << limit;
+    EXPECT_GT(plain.starts.size(), limit == kNoLimit ? 5999u : 100u);
   }
   // From a later record start on.
-  const Walk all = Plain(bytes, 5, kNoLimit, 3);
+  const Walk all = WalkAll(bytes, 5, kNoLimit, Plain);
+  ASSERT_EQ(all.starts.size(), 6000u);
   const std::size_t later = all.starts[2500];
-  EXPECT_EQ(Interleaved(bytes, later, kNoLimit, 3), Plain(bytes, later, kNoLimit, 3));
+  EXPECT_EQ(WalkAll(bytes, later, kNoLimit, Interleaved), WalkAll(bytes, later, kNoLimit, Plain));
 }
 
 TEST(RecordWalkTest, GuessesFindTheBoundaryPattern) {

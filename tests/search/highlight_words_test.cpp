@@ -20,10 +20,10 @@ TEST(HighlightWordsTest, OperatorsCutWordsAndShortWordsGo) {
       {"Schrauben (M8)", 3, {"Schrauben", "", "M8", ""}},
       {"ab", 3, {}},
       {"ab cd", 0, {"ab", "cd"}},
-      {"HANDOR", 3, {"HANDOR"}},                // no blank after OR
-      {"\"Hand oder\"", 3, {"H", "oder"}},      // "and " ignoring case
+      {"HANDOR", 3, {"HANDOR"}},            // no blank after OR
+      {"\"Hand oder\"", 3, {"H", "oder"}},  // "and " ignoring case
       {"\"rot or blau\"", 3, {"rot ", "blau"}},
-      {"a*b?c", 3, {"a", "b", "c"}},            // pieces are not filtered again
+      {"a*b?c", 3, {"a", "b", "c"}},  // pieces are not filtered again
       {"Rohr NOT Kabel", 3, {"Rohr", "NOT", "Kabel"}},
       {"\"not this\"", 3, {"", "this"}},
       {"kabel,3x1,5", 3, {"kabel", "3x1"}},

@@ -104,7 +104,7 @@ TEST_F(SearchHistoryTest, ReadsLinesEndedByCrLfCrLfOrNul) {
     Words expected;
   };
   const Case cases[] = {
-      {std::string("b\rA\nc\r\nd\0e\n\r\n\nf", 17), {"A", "b", "c", "d", "e", "f"}},
+      {std::string("b\rA\nc\r\nd\0e\n\r\n\nf", 15), {"A", "b", "c", "d", "e", "f"}},
       {"x\n\ry\r\n", {"x", "y"}},  // LF CR is two breaks; the empty line is no word
       {"Kabel 3x1,5\r\nKabel 3x1,5\r\nkabel\r\n", {"Kabel 3x1,5", "kabel"}},
       {" mit Blank \r\n", {" mit Blank "}},  // lines are taken as they are

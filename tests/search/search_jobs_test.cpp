@@ -73,10 +73,14 @@ class SourceFixture {
 };
 
 const Rows kCatalog = {
-    {"1", "Kabel NYM 3x1,5", "Elektro"},       {"2", "Schlauch rot", "Sanitaer"},
-    {"3", "Kabel 3x1 Schlauch 5 m", "Elektro"},    {"4", "Kabelbinder 5 Stk", "Elektro"},
-    {"5", "rot blau gelb", "Farben"},          {"6", "alles: Kabel", "Sonstiges"},
-    {"7", "blau", "Farben"},                   {"8", "gelb", "Farben"},
+    {"1", "Kabel NYM 3x1,5", "Elektro"},
+    {"2", "Schlauch rot", "Sanitaer"},
+    {"3", "Kabel 3x1 Schlauch 5 m", "Elektro"},
+    {"4", "Kabelbinder 5 Stk", "Elektro"},
+    {"5", "rot blau gelb", "Farben"},
+    {"6", "alles: Kabel", "Sonstiges"},
+    {"7", "blau", "Farben"},
+    {"8", "gelb", "Farben"},
 };
 
 TEST(SearchJobsTest, AllWordsMustOccur) {
@@ -135,6 +139,22 @@ TEST(SearchJobsTest, WithoutFindColsTheResultStaysEmpty) {
   EXPECT_TRUE(job->Success);
 }
 
+TEST(SearchJobsTest, ASourceWithoutRecordFileFindsNothing) {
+  test::ScratchDir dir;
+  dir.MakeFolder("leer");
+  TCSVSetup setup;
+  setup.FindCols = "Text";
+  WriteSetup(dir.path() + "leer/", setup);
+  TFastDSFindAPI job;
+  job.Query = "kabel";
+  job.SourceFolder = dir.path() + "leer/";
+  job.ResultSet = std::make_unique<TVirtualDataSet>();
+  OpenTextDataset(*job.ResultSet, kFields);
+  job.Execute();
+  EXPECT_EQ(job.ResultSet->RecordCount(), 0);
+  EXPECT_TRUE(job.Success);
+}
+
 TEST(SearchJobsTest, AtMost1000RecordsOrPerWordInAnyWordMode) {
   Rows rows;
   for (int i = 0; i < 1500; ++i) rows.push_back({"k" + std::to_string(i), "Kabel", "x"});
@@ -154,15 +174,13 @@ TEST(SearchJobsTest, SortedQueryWordsIgnoreCaseAndKeepTheFirstOfEqualWords) {
     std::vector<std::string> words;
   };
   const Case cases[] = {
-      {"b A a c", {"A", "b", "c"}},
-      {"kabel KABEL Kabel", {"kabel"}},
-      {"alles: ALLES:", {"alles:"}},
-      {"\"rot blau\" gelb", {"gelb", "rot blau"}},
+      {"b A a c", {"A", "b", "c"}},  {"kabel KABEL Kabel", {"kabel"}},
+      {"alles: ALLES:", {"alles:"}}, {"\"rot blau\" gelb", {"gelb", "rot blau"}},
       {"10 9 a", {"10", "9", "a"}},
   };
   for (const Case& c : cases) EXPECT_EQ(SortedQueryWords(c.query), c.words) << c.query;
-  EXPECT_EQ(SortedQueryWords(Utf8ToAnsi("Oma Öl")), (std::vector<std::string>{
-                                                         Utf8ToAnsi("Öl"), "Oma"}));
+  EXPECT_EQ(SortedQueryWords(Utf8ToAnsi("Oma Öl")),
+            (std::vector<std::string>{Utf8ToAnsi("Öl"), "Oma"}));
 }
 
 TEST(SearchJobsTest, TheMarkersAreExactlyThree) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "common/file_routines.h"
 #include "engine/stream.h"
 #include "engine/stream_format.h"
+#include "engine/string_list_ex.h"
 #include "engine/virtual_dataset.h"
 #include "jobs/api_access.h"
 #include "jobs/main_thread_dispatcher.h"
@@ -58,6 +61,42 @@ TEST(SuggestWordCollectorTest, KeepsDistinctPiecesOfThreeOrMoreCharacters) {
     EXPECT_EQ(Sorted(collector.TakeWords()), c.expected);
     EXPECT_EQ(collector.Size(), 0u);
   }
+}
+
+TEST(SuggestWordCollectorTest, AgreesWithCommaTextSplitting) {
+  // Blanks, control bytes, commas, quotes and NUL, between letters.
+  const std::string alphabet("ab A\xE4,,\"\t\x01\0", 12);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+  std::uniform_int_distribution<std::size_t> length(0, 40);
+  int quoted = 0;  // words only a quoted piece can give
+  for (int round = 0; round < 200; ++round) {
+    SuggestWordCollector collector;
+    std::set<std::string> expected;
+    for (int value = 0; value < 20; ++value) {
+      std::string text(length(random), ' ');
+      for (char& c : text) c = alphabet[letter(random)];
+      collector.Add(text);
+      for (const std::string& piece : CommaTextSplit(text)) {
+        if (piece.size() >= 3) expected.insert(piece);
+      }
+    }
+    const Words words = Sorted(collector.TakeWords());
+    ASSERT_EQ(words, Words(expected.begin(), expected.end())) << "round " << round;
+    for (const std::string& word : words) {
+      if (word.find_first_of(" ,") != std::string::npos) ++quoted;
+    }
+  }
+  EXPECT_GT(quoted, 50);
+}
+
+TEST(SuggestWordCollectorTest, GrowsPastItsFirstTable) {
+  SuggestWordCollector collector;
+  for (int i = 0; i < 5000; ++i) collector.Add("w" + std::to_string(i) + " w" + std::to_string(i));
+  EXPECT_EQ(collector.Size(), 4990u);  // w0 to w9 are too short
+  const Words words = collector.TakeWords();
+  EXPECT_EQ(words.size(), 4990u);
+  EXPECT_EQ(std::set<std::string>(words.begin(), words.end()).size(), 4990u);
 }
 
 // An Env that notes which threads read and wrote the history files.

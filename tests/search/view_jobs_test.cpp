@@ -125,8 +125,7 @@ TEST(ViewJobsTest, StartViewJobRunsTheRightJobAndOnlyTheLastViewIsShown) {
   TCSVRequest request(dir.path() + "root/");
   TVirtualDataSet grid;
   OpenTextDataset(grid, {"Nr", "Text"});
-  EXPECT_THROW(StartViewJob(request, grid, folder, folder + "files/", {}, "x", "kabel"),
-               Exception);
+  EXPECT_THROW(StartViewJob(request, grid, folder, folder + "files/", {}, "x", "kabel"), Exception);
 
   QueueDispatcher dispatcher;
   TAPIAccess jobs(dispatcher);
