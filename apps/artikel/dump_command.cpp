@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "cli_support.h"
 #include "commands.h"
 #include "common/code_page.h"
 #include "common/error.h"
@@ -11,26 +12,6 @@
 #include "platform/env.h"
 
 namespace av::cli {
-namespace {
-
-// Standard output as a write-only stream; the bytes go out unchanged.
-class StdoutStream : public Stream {
- public:
-  std::size_t Read(void*, std::size_t) override { return 0; }
-  void Write(const void* buffer, std::size_t count) override {
-    if (std::fwrite(buffer, 1, count, stdout) != count) {
-      throw IoError("Die Ausgabe kann nicht geschrieben werden", 5);
-    }
-    written_ += static_cast<std::int64_t>(count);
-  }
-  std::int64_t Seek(std::int64_t, SeekOrigin) override { return written_; }
-
- private:
-  std::int64_t written_ = 0;
-};
-
-}  // namespace
-
 int RunDump(const std::string& struct_file, const std::string& record_file) {
   platform::Env& env = platform::Env::Current();
   TVirtualDataSet dataset;

@@ -55,7 +55,9 @@ constexpr const char* kHelp =
     "\n"
     "Rückgabewert: 0 Erfolg, 1 Fehler, 2 falscher Aufruf.\n";
 
-void PrintLine(const std::string& ansi) { std::cout << av::AnsiToUtf8(ansi) << '\n'; }
+void PrintLine(const std::string& ansi) {
+  std::cout << av::AnsiToUtf8(ansi) << '\n';
+}
 
 int Usage(const std::string& problem) {
   std::cerr << "artikel: " << problem << "\n"
@@ -92,8 +94,8 @@ int RunRemove(av::TCSVRequest& request, const std::string& name) {
   av::CheckSourceName(name);
   request.LoadSourceList();
   const bool listed = request.HasSource(name);
-  const bool has_folder =
-      av::platform::Env::Current().Kind(request.FolderOf(name)) != av::platform::EntryKind::kMissing;
+  const bool has_folder = av::platform::Env::Current().Kind(request.FolderOf(name)) !=
+                          av::platform::EntryKind::kMissing;
   if (!listed && !has_folder) {
     PrintError("Die Quelle \"" + name + "\" gibt es nicht.");
     return kFailed;
@@ -147,16 +149,11 @@ int main(int argc, char** argv) {
     const char* expected;
   };
   static const Command kCommands[] = {
-      {"sources", 0, " erwartet keine Argumente"},
-      {"add", 1, " erwartet einen NAME"},
-      {"remove", 1, " erwartet einen NAME"},
-      {"dump", 2, " erwartet STRUKTUR und DATEI"},
-      {"import", 2, " erwartet NAME und DATEI"},
-      {"categories", 1, " erwartet einen NAME"},
-      {"show", 2, " erwartet NAME und KATEGORIE"},
-      {"export", 2, " erwartet NAME und DATEI"},
-      {"search", 2, " erwartet NAME und SUCHBEGRIFF"},
-      {"suggest", 1, " erwartet NAME [PRÄFIX]"},
+      {"sources", 0, " erwartet keine Argumente"},     {"add", 1, " erwartet einen NAME"},
+      {"remove", 1, " erwartet einen NAME"},           {"dump", 2, " erwartet STRUKTUR und DATEI"},
+      {"import", 2, " erwartet NAME und DATEI"},       {"categories", 1, " erwartet einen NAME"},
+      {"show", 2, " erwartet NAME und KATEGORIE"},     {"export", 2, " erwartet NAME und DATEI"},
+      {"search", 2, " erwartet NAME und SUCHBEGRIFF"}, {"suggest", 1, " erwartet NAME [PRÄFIX]"},
   };
   const Command* found = nullptr;
   for (const auto& c : kCommands) {
@@ -182,8 +179,10 @@ int main(int argc, char** argv) {
     }
     if (command == "categories") return av::cli::RunCategories(*request, options.words[1]);
     if (command == "show") return av::cli::RunShow(*request, options.words[1], options.words[2]);
-    if (command == "export") return av::cli::RunExport(*request, options.words[1], options.words[2]);
-    if (command == "search") return av::cli::RunSearch(*request, options.words[1], options.words[2]);
+    if (command == "export")
+      return av::cli::RunExport(*request, options.words[1], options.words[2]);
+    if (command == "search")
+      return av::cli::RunSearch(*request, options.words[1], options.words[2]);
     if (command == "suggest") {
       return av::cli::RunSuggest(
           *request, std::vector<std::string>(options.words.begin() + 1, options.words.end()));

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "cli_support.h"
 #include "commands.h"
 #include "common/code_page.h"
 #include "common/error.h"
@@ -20,41 +21,8 @@
 #include "sources/csv_request.h"
 
 namespace av::cli {
-namespace {
-
-// Standard output as a write-only stream; the bytes go out unchanged.
-class StdoutStream : public Stream {
- public:
-  std::size_t Read(void*, std::size_t) override { return 0; }
-  void Write(const void* buffer, std::size_t count) override {
-    if (std::fwrite(buffer, 1, count, stdout) != count) {
-      throw IoError("Die Ausgabe kann nicht geschrieben werden", 5);
-    }
-    written_ += static_cast<std::int64_t>(count);
-  }
-  std::int64_t Seek(std::int64_t, SeekOrigin) override { return written_; }
-
- private:
-  std::int64_t written_ = 0;
-};
-
-// The source's name as listed (the list ignores case), or the name of its
-// folder when it has one but is not listed.
-std::optional<std::string> FindSource(TCSVRequest& request, const std::string& name) {
-  CheckSourceName(name);
-  request.LoadSourceList();
-  for (const std::string& entry : request.SourceList()) {
-    if (AnsiSameText(entry, name)) return entry;
-  }
-  const std::string folder = request.FolderOf(name);
-  if (platform::Env::Current().FolderExists(folder)) return ExtractFileName(folder);
-  return std::nullopt;
-}
-
-}  // namespace
-
 int RunSearch(TCSVRequest& request, const std::string& name, const std::string& typed_query) {
-  const std::optional<std::string> source = FindSource(request, name);
+  const std::optional<std::string> source = ResolveSource(request, name);
   if (!source) {
     PrintError("Die Quelle \"" + name + "\" gibt es nicht.");
     return kFailed;

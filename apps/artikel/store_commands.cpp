@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "cli_support.h"
 #include "commands.h"
 #include "common/code_page.h"
 #include "common/file_naming.h"
@@ -17,19 +18,6 @@
 
 namespace av::cli {
 namespace {
-
-// The source's name as listed (the list ignores case), or the name of its
-// folder when it has one but is not listed; none when neither exists.
-std::optional<std::string> ResolveSource(TCSVRequest& request, const std::string& name) {
-  CheckSourceName(name);
-  request.LoadSourceList();
-  for (const std::string& entry : request.SourceList()) {
-    if (AnsiSameText(entry, name)) return entry;
-  }
-  const std::string folder = request.FolderOf(name);
-  if (platform::Env::Current().FolderExists(folder)) return ExtractFileName(folder);
-  return std::nullopt;
-}
 
 std::optional<std::string> OpenSource(TCSVRequest& request, const std::string& name) {
   std::optional<std::string> resolved = ResolveSource(request, name);

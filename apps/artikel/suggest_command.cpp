@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_support.h"
 #include "commands.h"
 #include "common/code_page.h"
 #include "common/paths.h"
@@ -27,19 +28,6 @@ namespace {
 // The name the window gives every source's history file.
 constexpr const char* kHistoryName = "470CC269-107B-7F49-3AB7-48D641EC53DB";
 constexpr int kHistoryNumber = 1;
-
-// The source's name as listed (the list ignores case), or the name of its
-// folder when it has one but is not listed.
-std::optional<std::string> ResolveSource(TCSVRequest& request, const std::string& name) {
-  CheckSourceName(name);
-  request.LoadSourceList();
-  for (const std::string& entry : request.SourceList()) {
-    if (AnsiSameText(entry, name)) return entry;
-  }
-  const std::string folder = request.FolderOf(name);
-  if (platform::Env::Current().FolderExists(folder)) return ExtractFileName(folder);
-  return std::nullopt;
-}
 
 int SuggestUsage() {
   std::cerr << "artikel: suggest erwartet NAME ["
