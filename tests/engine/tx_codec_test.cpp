@@ -12,43 +12,14 @@
 #include "engine/tx_reader.h"
 #include "engine/tx_writer.h"
 #include "engine/utf8_lenient.h"
+#include "support/dataset_fixtures.h"
 
 namespace av {
 namespace {
 
 // "02 7F" -> the two bytes.
-std::string Bytes(std::string_view hex) {
-  std::string out;
-  int high = -1;
-  for (char c : hex) {
-    int v;
-    if (c >= '0' && c <= '9') {
-      v = c - '0';
-    } else if (c >= 'A' && c <= 'F') {
-      v = c - 'A' + 10;
-    } else {
-      continue;
-    }
-    if (high < 0) {
-      high = v;
-    } else {
-      out.push_back(static_cast<char>(high * 16 + v));
-      high = -1;
-    }
-  }
-  return out;
-}
-
-std::string Hex(std::string_view bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (!out.empty()) out += ' ';
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
+std::string Bytes(std::string_view hex) { return test::Unhex(hex); }
+using test::Hex;
 
 // A memory stream that counts the calls the codec makes.
 class CountingStream : public MemoryStream {
