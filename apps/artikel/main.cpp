@@ -15,6 +15,7 @@
 #include "common/paths.h"
 #include "platform/env.h"
 #include "sources/csv_request.h"
+#include "sources/datanorm/convert_to_csv.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ constexpr const char* kHelp =
     "  remove NAME      entfernt eine Quelle und löscht ihr Verzeichnis\n"
     "  dump STRUKTUR DATEI\n"
     "                   gibt die Datensätze einer Datensatzdatei als CSV aus\n"
+    "  convert DATEI    wandelt eine DATANORM-Datei in CSV um und gibt den Pfad der\n"
+    "                   einzulesenden CSV-Datei aus\n"
     "  import NAME DATEI [--category SPALTE] [--first-word] [--find SPALTEN]\n"
     "         [--bold SPALTEN] [--nonzero SPALTEN] [--desc1 SPALTEN]\n"
     "         [--longtext SPALTEN] [--number SPALTEN] [--price SPALTE]\n"
@@ -149,11 +152,12 @@ int main(int argc, char** argv) {
     const char* expected;
   };
   static const Command kCommands[] = {
-      {"sources", 0, " erwartet keine Argumente"},     {"add", 1, " erwartet einen NAME"},
-      {"remove", 1, " erwartet einen NAME"},           {"dump", 2, " erwartet STRUKTUR und DATEI"},
-      {"import", 2, " erwartet NAME und DATEI"},       {"categories", 1, " erwartet einen NAME"},
-      {"show", 2, " erwartet NAME und KATEGORIE"},     {"export", 2, " erwartet NAME und DATEI"},
-      {"search", 2, " erwartet NAME und SUCHBEGRIFF"}, {"suggest", 1, " erwartet NAME [PRÄFIX]"},
+      {"sources", 0, " erwartet keine Argumente"}, {"add", 1, " erwartet einen NAME"},
+      {"remove", 1, " erwartet einen NAME"},       {"dump", 2, " erwartet STRUKTUR und DATEI"},
+      {"convert", 1, " erwartet eine DATEI"},      {"import", 2, " erwartet NAME und DATEI"},
+      {"categories", 1, " erwartet einen NAME"},   {"show", 2, " erwartet NAME und KATEGORIE"},
+      {"export", 2, " erwartet NAME und DATEI"},   {"search", 2, " erwartet NAME und SUCHBEGRIFF"},
+      {"suggest", 1, " erwartet NAME [PRÄFIX]"},
   };
   const Command* found = nullptr;
   for (const auto& c : kCommands) {
@@ -169,6 +173,12 @@ int main(int argc, char** argv) {
   try {
     av::InitNumberFormat(av::platform::Env::Current().ProgramFolder());
     if (command == "dump") return av::cli::RunDump(options.words[1], options.words[2]);
+    if (command == "convert") {
+      std::string path = options.words[1];
+      av::ConvertToCsv(path);
+      PrintLine(path);
+      return kOk;
+    }
     auto request = options.has_root ? std::make_unique<av::TCSVRequest>(options.root)
                                     : std::make_unique<av::TCSVRequest>();
     if (command == "sources") return RunSources(*request);

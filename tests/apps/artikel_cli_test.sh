@@ -183,6 +183,19 @@ check "a query of separators finds nothing" "Nr " "$("$artikel" --root Q search 
 "$artikel" --root Q search Fehlt kabel >/dev/null 2>&1; check "search of an unknown source fails" 1 "$?"
 "$artikel" --root Q search Suche >/dev/null 2>&1; check "search needs NAME and QUERY" 2 "$?"
 
+# convert: a DATANORM file becomes the CSV in the temporary folder; other
+# files are imported as they are; workbooks are refused for now.
+printf 'V;040;x\r\nA;N;1;00;Kabel;rot;1;2;m;12345\r\n' > ware.001
+out=$("$artikel" convert ware.001); rc=$?
+check "convert exits 0" 0 "$rc"
+check "convert prints the converted file" "$TMPDIR/OVTempDir/ConvertDataNorm.csv" "$out"
+check "convert writes the DATANORM CSV" \
+  "$(printf 'Artikelnummer;Text;Preis;Preis_Ohne_Preiseinheit;Einheit;Langtext;Code;Preiseinheit;Verpackungseinheit;WGR;Warengruppe;Einkaufspreis\r\n"1";"Kabel rot";"1,2345";"123,45";"m";"";"";"100";"";"";"";""\r\n' | od -An -tx1 | tr -d ' \n')" \
+  "$(od -An -tx1 "$out" | tr -d ' \n')"
+check "convert keeps a CSV file" "preise.csv" "$("$artikel" convert preise.csv)"
+"$artikel" convert liste.xlsx >/dev/null 2>&1; check "convert refuses workbooks" 1 "$?"
+"$artikel" convert >/dev/null 2>&1; check "convert needs a FILE" 2 "$?"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
