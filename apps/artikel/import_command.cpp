@@ -16,6 +16,7 @@
 #include "jobs/api_access.h"
 #include "jobs/main_thread_dispatcher.h"
 #include "platform/env.h"
+#include "sources/convert/convert_to_csv.h"
 #include "sources/csv_import.h"
 #include "sources/csv_reader_api.h"
 #include "sources/csv_request.h"
@@ -194,6 +195,16 @@ int RunImport(TCSVRequest& request, const std::vector<std::string>& words) {
   }
 
   CheckSourceName(args.name);
+  const std::string file = FullPath(args.file);
+  if (!FileExists(file)) {
+    PrintError("Die Datei \"" + file + "\" gibt es nicht.");
+    return kFailed;
+  }
+  // DATANORM and workbooks are converted first, as the source list window
+  // does; the setup keeps the file the user named.
+  std::string csv_file = file;
+  ConvertToCsv(csv_file);
+  // A file that cannot be converted adds no source.
   request.LoadSourceList();
   std::string name = args.name;
   const auto& listed = request.SourceList();
@@ -205,12 +216,7 @@ int RunImport(TCSVRequest& request, const std::vector<std::string>& words) {
     request.AddSource(name);
   }
 
-  const std::string file = FullPath(args.file);
-  if (!FileExists(file)) {
-    PrintError("Die Datei \"" + file + "\" gibt es nicht.");
-    return kFailed;
-  }
-  const std::vector<std::string> columns = ReadColumnNames(file);
+  const std::vector<std::string> columns = ReadColumnNames(csv_file);
   const std::string folder = request.Root() + name + "/";
   TCSVSetup setup = ReadSetup(folder);
 
@@ -258,7 +264,7 @@ int RunImport(TCSVRequest& request, const std::vector<std::string>& words) {
   std::int64_t records = 0;
   std::int64_t categories = 0;
   request.StartImport(
-      name, file,
+      name, csv_file,
       [&](TCustomDataObj& job, const std::string&) {
         done = true;
         success = job.Success;

@@ -15,7 +15,7 @@
 #include "common/paths.h"
 #include "platform/env.h"
 #include "sources/csv_request.h"
-#include "sources/datanorm/convert_to_csv.h"
+#include "sources/convert/convert_to_csv.h"
 
 namespace {
 
@@ -33,8 +33,9 @@ constexpr const char* kHelp =
     "  remove NAME      entfernt eine Quelle und löscht ihr Verzeichnis\n"
     "  dump STRUKTUR DATEI\n"
     "                   gibt die Datensätze einer Datensatzdatei als CSV aus\n"
-    "  convert DATEI    wandelt eine DATANORM-Datei in CSV um und gibt den Pfad der\n"
-    "                   einzulesenden CSV-Datei aus\n"
+    "  convert DATEI    wandelt eine DATANORM-Datei oder eine Arbeitsmappe (xls,\n"
+    "                   xlsx, xlsm, xlsb, xltx, xltm, ods) in CSV um und gibt den\n"
+    "                   Pfad der einzulesenden CSV-Datei aus\n"
     "  import NAME DATEI [--category SPALTE] [--first-word] [--find SPALTEN]\n"
     "         [--bold SPALTEN] [--nonzero SPALTEN] [--desc1 SPALTEN]\n"
     "         [--longtext SPALTEN] [--number SPALTEN] [--price SPALTE]\n"

@@ -66,8 +66,11 @@ void LoadListRetrying(StringList& list, const std::string& file) {
 }
 
 void SaveListRetrying(const StringList& list, const std::string& file) {
+  SaveTextRetrying(JoinLines(list), file);
+}
+
+void SaveTextRetrying(std::string_view text, const std::string& file) {
   ForceFolder(ExtractFilePath(file));
-  const std::string text = JoinLines(list);
   Retrying([&] { ReplaceFileAtomically(file, text); });
 }
 

@@ -35,6 +35,8 @@ void LoadListRetrying(StringList& list, const std::string& file);
 // the permissions of an existing file (a read-only file stays read-only).
 // Creates missing folders. Failures are retried; the last one propagates.
 void SaveListRetrying(const StringList& list, const std::string& file);
+// The same for text already joined: bytes written as they stand.
+void SaveTextRetrying(std::string_view text, const std::string& file);
 
 // Replaces the file's content with bytes in one step: a temporary file in the
 // same folder is written, flushed to the disk and renamed over the file. The

@@ -184,7 +184,7 @@ check "a query of separators finds nothing" "Nr " "$("$artikel" --root Q search 
 "$artikel" --root Q search Suche >/dev/null 2>&1; check "search needs NAME and QUERY" 2 "$?"
 
 # convert: a DATANORM file becomes the CSV in the temporary folder; other
-# files are imported as they are; workbooks are refused for now.
+# files are imported as they are.
 printf 'V;040;x\r\nA;N;1;00;Kabel;rot;1;2;m;12345\r\n' > ware.001
 out=$("$artikel" convert ware.001); rc=$?
 check "convert exits 0" 0 "$rc"
@@ -193,7 +193,19 @@ check "convert writes the DATANORM CSV" \
   "$(printf 'Artikelnummer;Text;Preis;Preis_Ohne_Preiseinheit;Einheit;Langtext;Code;Preiseinheit;Verpackungseinheit;WGR;Warengruppe;Einkaufspreis\r\n"1";"Kabel rot";"1,2345";"123,45";"m";"";"";"100";"";"";"";""\r\n' | od -An -tx1 | tr -d ' \n')" \
   "$(od -An -tx1 "$out" | tr -d ' \n')"
 check "convert keeps a CSV file" "preise.csv" "$("$artikel" convert preise.csv)"
-"$artikel" convert liste.xlsx >/dev/null 2>&1; check "convert refuses workbooks" 1 "$?"
+err=$("$artikel" convert fehlt.xlsx 2>&1 >/dev/null); rc=$?
+check "convert fails on a missing workbook" 1 "$rc"
+[ -n "$err" ] || { echo "FAIL: a missing workbook gave no message"; failures=$((failures + 1)); }
+printf 'PK\003\004kaputt' > kaputt.ods
+"$artikel" convert kaputt.ods >/dev/null 2>&1; check "convert fails on a damaged workbook" 1 "$?"
+
+# import converts first and keeps the original file in the setup.
+"$artikel" --root D import Ware ware.001 --category WGR --number Artikelnummer >/dev/null; rc=$?
+check "import of a DATANORM file exits 0" 0 "$rc"
+check "the setup names the DATANORM file" "OrgFileName=$work/ware.001" \
+  "$(grep -a OrgFileName D/Ware/setup.txt | tr -d '\r')"
+"$artikel" --root D import Ware2 kaputt.ods >/dev/null 2>&1; check "import of a damaged workbook fails" 1 "$?"
+check "a failed conversion adds no source" "Ware" "$("$artikel" --root D sources)"
 "$artikel" convert >/dev/null 2>&1; check "convert needs a FILE" 2 "$?"
 
 if [ "$failures" -ne 0 ]; then

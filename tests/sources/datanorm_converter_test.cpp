@@ -9,7 +9,6 @@
 
 #include "common/error.h"
 #include "common/progress.h"
-#include "sources/datanorm/convert_to_csv.h"
 #include "support/scratch_dir.h"
 
 namespace av {
@@ -308,50 +307,6 @@ TEST(DataNormConverterTest, ReportsBytes) {
   SetProgressCallback(std::move(previous));
   ASSERT_FALSE(done.empty());
   EXPECT_EQ(done.back(), static_cast<std::int64_t>(kDataNorm4.size()));
-}
-
-TEST(ConvertToCsvTest, ConvertsDataNormWithSideFiles) {
-  test::ScratchDir dir;
-  dir.WriteFile("DATANORM.001", kDataNorm4);
-  dir.WriteFile("DATANORM.WRG", kWrg);
-  dir.WriteFile("DATANORM.rab", kRab);
-  std::string path = dir.path() + "DATANORM.001";
-  ConvertToCsv(path);
-  EXPECT_EQ(path, dir.tmp() + "OVTempDir/ConvertDataNorm.csv");
-  EXPECT_EQ(dir.ReadFile(path), kExpected4);
-}
-
-TEST(ConvertToCsvTest, MissingDataNormFileGivesHeaderOnly) {
-  test::ScratchDir dir;
-  std::string path = dir.path() + "fehlt.123456";
-  ConvertToCsv(path);
-  EXPECT_EQ(dir.ReadFile(path), kHeaderV4 + "\r\n");
-}
-
-TEST(ConvertToCsvTest, OtherFilesKeepTheirPath) {
-  test::ScratchDir dir;
-  for (const std::string name : {"prices.csv", "liste", "a.txt", "b.1x"}) {
-    std::string path = dir.path() + name;
-    ConvertToCsv(path);
-    EXPECT_EQ(path, dir.path() + name);
-  }
-  EXPECT_FALSE(dir.Exists("tmp/OVTempDir/ConvertDataNorm.csv"));
-}
-
-TEST(ConvertToCsvTest, RecognisesExtensions) {
-  EXPECT_TRUE(IsDataNormFile("x/DATANORM.001"));
-  EXPECT_TRUE(IsDataNormFile("x/a.1234567x"));  // judged by the first five characters
-  EXPECT_FALSE(IsDataNormFile("x/prices.csv"));
-  EXPECT_FALSE(IsDataNormFile("x.1/name"));
-  EXPECT_TRUE(IsSpreadsheetFile("a.XLSX"));
-  EXPECT_TRUE(IsSpreadsheetFile("a.ods"));
-  EXPECT_FALSE(IsSpreadsheetFile("a.csv"));
-}
-
-TEST(ConvertToCsvTest, SpreadsheetsAreRefusedForNow) {
-  test::ScratchDir dir;
-  std::string path = dir.path() + "liste.xlsx";
-  EXPECT_THROW(ConvertToCsv(path), Exception);
 }
 
 }  // namespace
