@@ -46,4 +46,12 @@ int RunSearch(TCSVRequest& request, const std::string& name, const std::string& 
 // PREFIX, one per line.
 int RunSuggest(TCSVRequest& request, const std::vector<std::string>& words);
 
+// tree NAME [--construct]: words are the arguments after "tree". Opens the
+// source's category tree as the main window does (the tree file is loaded,
+// new categories merged in and saved; built automatically when there is no
+// tree file or --construct asks for it) and prints one node per line: two
+// spaces per level, the caption, and for a category node a TAB and its
+// decoded file name relative to the category folder.
+int RunTree(TCSVRequest& request, const std::vector<std::string>& words);
+
 }  // namespace av::cli

@@ -52,6 +52,9 @@ constexpr const char* kHelp =
     "  suggest NAME [PRÄFIX]\n"
     "                   baut den Vorschlagsindex einer Quelle neu auf und gibt seine\n"
     "                   Wörter aus, oder die Vorschläge für PRÄFIX\n"
+    "  tree NAME [--construct]\n"
+    "                   zeigt den Kategorienbaum einer Quelle, wie das Hauptfenster\n"
+    "                   ihn öffnet; --construct baut die automatische Ansicht neu\n"
     "\n"
     "Optionen:\n"
     "  --root VERZEICHNIS  dieses Datenverzeichnis statt des üblichen verwenden\n"
@@ -158,16 +161,17 @@ int main(int argc, char** argv) {
       {"convert", 1, " erwartet eine DATEI"},      {"import", 2, " erwartet NAME und DATEI"},
       {"categories", 1, " erwartet einen NAME"},   {"show", 2, " erwartet NAME und KATEGORIE"},
       {"export", 2, " erwartet NAME und DATEI"},   {"search", 2, " erwartet NAME und SUCHBEGRIFF"},
-      {"suggest", 1, " erwartet NAME [PRÄFIX]"},
+      {"suggest", 1, " erwartet NAME [PRÄFIX]"},   {"tree", 1, " erwartet NAME [--construct]"},
   };
   const Command* found = nullptr;
   for (const auto& c : kCommands) {
     if (command == c.name) found = &c;
   }
   if (!found) return Usage("unbekannter Befehl " + av::AnsiToUtf8(command));
-  // import takes options besides its two arguments and checks them itself;
-  // suggest takes an optional prefix.
-  if (args != found->args && command != "import" && !(command == "suggest" && args == 2)) {
+  // import and tree take options besides their arguments and check them
+  // themselves; suggest takes an optional prefix.
+  if (args != found->args && command != "import" && command != "tree" &&
+      !(command == "suggest" && args == 2)) {
     return Usage(std::string(found->name) + found->expected);
   }
 
@@ -196,6 +200,10 @@ int main(int argc, char** argv) {
       return av::cli::RunSearch(*request, options.words[1], options.words[2]);
     if (command == "suggest") {
       return av::cli::RunSuggest(
+          *request, std::vector<std::string>(options.words.begin() + 1, options.words.end()));
+    }
+    if (command == "tree") {
+      return av::cli::RunTree(
           *request, std::vector<std::string>(options.words.begin() + 1, options.words.end()));
     }
     return RunRemove(*request, options.words[1]);

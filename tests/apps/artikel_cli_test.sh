@@ -208,6 +208,35 @@ check "the setup names the DATANORM file" "OrgFileName=$work/ware.001" \
 check "a failed conversion adds no source" "Ware" "$("$artikel" --root D sources)"
 "$artikel" convert >/dev/null 2>&1; check "convert needs a FILE" 2 "$?"
 
+# tree: the category tree as the main window opens it; category nodes show
+# their file name relative to the category folder after a TAB.
+printf 'Nr;Gruppe\r\n1;Kabel 2\r\n2;Kabel 10\r\n3;\303\226l\r\n4;Zubeh\303\266r/Klein\r\n' > baum.csv
+"$artikel" --root T import Baum baum.csv --category Gruppe >/dev/null; rc=$?
+check "import for tree exits 0" 0 "$rc"
+out=$("$artikel" --root T tree baum); rc=$?
+check "tree exits 0" 0 "$rc"
+check "a new source shows the automatic view, digit runs of paths compared as text" \
+  $'K..\n  Kabel 10\tKabel 10.file\n  Kabel 2\tKabel 2.file\nÖ..\n  Öl\tÖl.file\nZ..\n  Zubehör/Klein\tZubehör/Klein.file' "$out"
+check "the tree file begins with its magic and three top-level nodes" \
+  "45205600540002002000462003000000" "$(head -c 16 T/Baum/tree_v1_Gruppe_0.tree | od -An -tx1 | tr -d ' \n')"
+printf '5;Abzweig\r\n' >> baum.csv
+"$artikel" --root T import Baum baum.csv --category Gruppe >/dev/null
+check "a category of a new import comes last, the groups stay" \
+  $'K..\n  Kabel 10\tKabel 10.file\n  Kabel 2\tKabel 2.file\nÖ..\n  Öl\tÖl.file\nZ..\n  Zubehör/Klein\tZubehör/Klein.file\nAbzweig\tAbzweig.file' \
+  "$("$artikel" --root T tree Baum)"
+check "the category with a slash is not added again" "8" "$("$artikel" --root T tree Baum | wc -l | tr -d ' ')"
+check "--construct builds the automatic view again" \
+  $'A..\n  Abzweig\tAbzweig.file\nK..' "$("$artikel" --root T tree Baum --construct | head -n 3)"
+printf 'kaputt' > T/Baum/tree_v1_Gruppe_0.tree
+out=$("$artikel" --root T tree Baum 2>err.txt); rc=$?
+check "an unreadable tree file fails" 1 "$rc"
+check "an unreadable tree file gives the window's message" \
+  $'artikel: Kategorien für "Baum" können nicht gefüllt werden.\nWiederholen Sie den Import.\nartikel: Die Baumdatei ist zu kurz.' "$(cat err.txt)"
+"$artikel" --root T tree Fehlt >/dev/null 2>&1; check "tree of an unknown source fails" 1 "$?"
+"$artikel" --root T tree >/dev/null 2>&1; check "tree needs a NAME" 2 "$?"
+"$artikel" --root T tree Baum --bogus >/dev/null 2>&1; check "tree refuses unknown options" 2 "$?"
+case "$help" in *tree*) ;; *) echo "FAIL: --help does not mention tree"; failures=$((failures + 1)) ;; esac
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1

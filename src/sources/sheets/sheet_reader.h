@@ -52,7 +52,8 @@ class SheetReader {
                     const SheetReadOptions& options) const = 0;
 };
 
-// The reader for a file's extension (xlsx family or ods), or nullptr.
+// The reader for a file's extension (xlsx family, xlsb, xls or ods), or
+// nullptr.
 std::unique_ptr<SheetReader> NewSheetReaderFor(const std::string& path);
 
 }  // namespace av
