@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -293,6 +294,88 @@ TEST(DataNormConverterTest, BrokenRecordsDoNotCrash) {
   const std::string inputs[] = {"V;050;\r\nA", "V\nA;\nB;\nT;\nG;\nP;", ";;;;\r\nT;N;;;;;-",
                                 std::string("V;040\0A;N;1", 11), "\r\n\r\n\xFF\xFE"};
   for (const auto& in : inputs) EXPECT_NO_THROW(Convert(in));
+}
+
+// A catalog big enough for the helper threads: article i has short text
+// "Text k" with k = (count - 1 - i) / 2, so the order runs against the file
+// and every text is shared by two articles, which keep their file order.
+std::string BigCatalog(int count) {
+  std::string text = "V;040;x\r\n";
+  char number[16];
+  char short1[16];
+  char key[16];
+  char field[32];
+  const auto numbered = [&](const char* format, int n) {
+    std::snprintf(field, sizeof field, format, n);
+    return std::string(field);
+  };
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(number, sizeof number, "N%05d", i);
+    std::snprintf(short1, sizeof short1, "Text %05d", (count - 1 - i) / 2);
+    std::snprintf(key, sizeof key, "L%05d", i);
+    text += Rec({{0, "A"},
+                 {1, "N"},
+                 {2, number},
+                 {4, short1},
+                 {5, "x"},
+                 {7, "0"},
+                 {8, "m"},
+                 {9, "1234"},
+                 {10, numbered("RG%d", i % 3)},
+                 {11, numbered("WG%d", i % 5)},
+                 {12, key}});
+    text += Rec({{0, "B"}, {1, "N"}, {2, number}, {3, numbered("M%d", i)}, {13, "2"}});
+    text += Rec({{0, "T"}, {1, "N"}, {2, key}, {4, "1"}, {6, numbered("zeile %d", i)}});
+  }
+  return text;
+}
+
+TEST(DataNormConverterTest, BigCatalogKeepsOrderAndRows) {
+  constexpr int kCount = 30000;
+  std::string expected = kHeaderV4 + "\r\n";
+  char row[160];
+  for (int k = 0; k < kCount / 2; ++k) {
+    for (const int i : {kCount - 2 - 2 * k, kCount - 1 - 2 * k}) {
+      std::snprintf(row, sizeof row,
+                    "\"N%05d\";\"Text %05d x\";\"12,34\";\"12,34\";\"m\";\"Zeile %d.\";\"M%d\";"
+                    "\"1\";\"2\";\"WG%d\";\"\";\"\"\r\n",
+                    i, k, i, i, i % 5);
+      expected += row;
+    }
+  }
+  EXPECT_EQ(Convert(BigCatalog(kCount)), expected);
+}
+
+// The file is written in blocks; it holds what the conversion in memory gives.
+TEST(DataNormConverterTest, FileConversionWritesTheSameBytes) {
+  const std::string text = BigCatalog(30000);
+  const std::string wrg = "S;N;WG1;Eins\r\nS;N;WG2;\r\n";
+  const std::string rab = "R;N;RG1;1;2500;Rabatt\r\nR;N;RG2;2;300;Zwei\r\n";
+  const std::string expected = Convert(text, wrg, rab);
+  ASSERT_GT(expected.size(), std::size_t{2} << 20);
+  test::ScratchDir dir;
+  dir.WriteFile("DATANORM.001", text);
+  dir.WriteFile("DATANORM.wrg", wrg);
+  dir.WriteFile("DATANORM.RAB", rab);
+  TDataNormConverter converter;
+  converter.input_file = dir.path() + "DATANORM.001";
+  converter.output_file = dir.path() + "out/ConvertDataNorm.csv";
+  converter.Convert();
+  EXPECT_EQ(dir.ReadFile("out/ConvertDataNorm.csv"), expected);
+}
+
+TEST(DataNormConverterTest, OemOptionConvertsOnlyWhenSet) {
+  const std::string text = "V;040;x\r\n" + Rec({{0, "A"}, {2, "1"}, {4, "f\x81r"}});
+  const std::pair<std::uint8_t, std::string> cases[] = {
+      {TDataNormConverter::kAllOptions, "\"1\";\"f\xFCr \""},
+      {TDataNormConverter::kAllOptions & ~TDataNormConverter::kOemToAnsi, "\"1\";\"f\x81r \""},
+  };
+  for (const auto& [options, row] : cases) {
+    TDataNormConverter converter;
+    converter.options = options;
+    const std::string out = converter.ConvertText(text);
+    EXPECT_NE(out.find(row), std::string::npos) << out;
+  }
 }
 
 TEST(DataNormConverterTest, ReportsBytes) {

@@ -7,13 +7,23 @@
 // nothing in the bytes can crash the converter. Input is read as CP850
 // unless its bytes are valid UTF-8 holding non-ASCII characters.
 //
+// Big files are the rule (hundreds of MB): Convert reads the file through a
+// memory map, keeps the articles as offsets of their lines in it and writes
+// the CSV in blocks, so memory beyond the mapped file is a few dozen bytes
+// per article. Big catalogs are sorted and formatted with a few helper
+// threads of the conversion's own, joined before it returns.
+//
 // One converter per conversion, one thread at a time (the main thread runs
 // conversions; reports progress in bytes through ReportProgress).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+// The helpers of the conversion (datanorm::FormattedPrice, TidyLongText ...).
+#include "sources/datanorm/datanorm_text.h"
 
 namespace av {
 
@@ -48,31 +58,16 @@ class TDataNormConverter {
   bool version5() const { return version5_; }
 
  private:
+  // Converts into out; with a flush callback, out is handed to it (and
+  // emptied) whenever it holds a block worth writing.
+  void Run(std::string_view datanorm, std::string_view wrg, std::string_view rab, std::string& out,
+           const std::function<void(std::string&)>& flush);
+
   bool version5_ = false;
 };
 
 // The system's DATANORM conversion: TempFolder() + "ConvertDataNorm.csv"
 // written with all options; the empty text when the conversion failed.
 std::string ConvertDataNorm(const std::string& input_file);
-
-// Helpers of the conversion, exposed for tests.
-namespace datanorm {
-
-// The price field with two implied decimals: "12345" -> "123,45", "5" ->
-// ",05"; empty for an empty field or one longer than 20 characters.
-std::string FormattedPrice(std::string_view field);
-
-// Price unit quantity for a version-4 code ("1" for codes outside 1-9).
-std::string PriceUnitV4(std::string_view field);
-// Price unit quantity for a version-5 field: 1-4 are codes for 1 to 1000,
-// a literal power of ten stands for itself, anything else means 1.
-std::string PriceUnitV5(std::string_view field);
-
-// Finishing of a long text that carries the line markers (CR LF, CR, LF).
-std::string TidyLongText(std::string_view text);
-// Blanks collapsed, "<b>", "</b>" and "<br>" removed.
-std::string CleanText(std::string_view text);
-
-}  // namespace datanorm
 
 }  // namespace av
