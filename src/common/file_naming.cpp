@@ -11,6 +11,15 @@
 namespace av {
 namespace {
 
+// Builds a + b + c in one buffer (the operator+ chain trips a false
+// -Wrestrict in GCC 12's optimiser).
+std::string Concat(std::string_view a, std::string_view b, std::string_view c) {
+  std::string out;
+  out.reserve(a.size() + b.size() + c.size());
+  out.append(a).append(b).append(c);
+  return out;
+}
+
 // Device names Windows reserves in every folder; checked in this order.
 constexpr std::array<std::string_view, 13> kReservedNames = {"CON",  "NUL",  "AUX",  "PRN",  "COM1",
                                                              "COM2", "COM3", "COM4", "COM5", "COM6",
@@ -119,9 +128,7 @@ std::string EncodeCategoryFileName(std::string_view category_folder,
 
   const std::string ext = ExtractFileExt(name);
   for (std::string_view reserved : kReservedNames) {
-    if (AnsiSameText(name, std::string(reserved) + ext)) {
-      name = "_" + std::string(reserved) + ext;
-    }
+    if (AnsiSameText(name, Concat("", reserved, ext))) name = Concat("_", reserved, ext);
   }
   return std::string(category_folder) + FitFileNameLimit(name);
 }
@@ -148,9 +155,7 @@ std::string DecodeCategoryFileName(std::string_view path) {
 
   const std::string ext = ExtractFileExt(name);
   for (std::string_view reserved : kReservedNames) {
-    if (AnsiSameText(name, "_" + std::string(reserved) + ext)) {
-      name = std::string(reserved) + ext;
-    }
+    if (AnsiSameText(name, Concat("_", reserved, ext))) name = Concat("", reserved, ext);
   }
   return folder + name;
 }
