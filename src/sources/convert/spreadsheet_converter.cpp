@@ -10,7 +10,7 @@
 #include "platform/env.h"
 #include "sources/sheets/ods_reader.h"
 #include "sources/sheets/sheet_reader.h"
-#include "sources/sheets/xlsx_reader.h"
+#include "sources/sheets/xls_reader.h"
 
 namespace av {
 namespace {
@@ -68,7 +68,8 @@ std::unique_ptr<SheetReader> NewExcelReader(const std::string& path) {
   // ".ODS" is never part of the Excel list, so a reader found by the
   // extension is an Excel reader.
   if (std::unique_ptr<SheetReader> reader = NewSheetReaderFor(path)) return reader;
-  return std::make_unique<XlsxReader>();
+  // The xls reader tells the binary workbook from the zip-based ones.
+  return std::make_unique<XlsReader>();
 }
 
 }  // namespace

@@ -117,6 +117,31 @@ TEST_F(ConvertSpreadsheetTest, AnOddExcelExtensionIsReadByContent) {
   EXPECT_EQ(dir_.ReadFile(Output()), kExpectedCsv);
 }
 
+// Workbooks saved by a real spreadsheet program (tests/data/sheets), also
+// under an extension that only the type rule calls Excel.
+TEST_F(ConvertSpreadsheetTest, WorkbooksOfASpreadsheetProgramGiveTheSameCsv) {
+  const std::string expected =
+      "\"Artikel\";\"Preis\";\"Menge\";\"Datum\";\"Aktiv\";\"Spalte[6]\";\"Gre\"\r\n"
+      "\"A-1\";\"12,5\";\"3\";\"05/03/2024\";\"True\";\"\";\"Ma\xDF 5 \x80 \"\"gro\xDF\"\"\"\r\n"
+      "\"B-2\";\"0,1\";\"-7\";\"05/03/2024 10:30:00\";\"False\";\"\";\"25\"\r\n"
+      "\"\";\"\";\"\";\"\";\"\";\"\";\"\"\r\n"
+      "\"Zusammen\";\"\";\"#DIV/0!\";\"12:00:00\";\"abc\";\"\";\"1234567,891\"\r\n"
+      "\"1E+20\";\"100000\";\"True\";\"\";\"\";\"\";\"\"\r\n";
+  const struct {
+    const char* fixture;
+    const char* name;
+  } cases[] = {{"artikel.xlsx", "a.xlsx"}, {"artikel.ods", "a.ods"}, {"artikel.xls", "a.xls"},
+               {"artikel95.xls", "a.xls"}, {"artikel.xls", "a.xl"},  {"artikel.xlsx", "b.xl"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " as " + c.name);
+    dir_.WriteFile(c.name, dir_.ReadFile(std::string(AV_SHEETS_DATA_DIR) + c.fixture));
+    std::string path = dir_.path() + c.name;
+    ConvertToCsv(path);
+    EXPECT_EQ(path, Output());
+    EXPECT_EQ(dir_.ReadFile(Output()), expected);
+  }
+}
+
 TEST_F(ConvertSpreadsheetTest, AFailedReadLeavesNoOldOutputBehind) {
   dir_.MakeFolder("tmp/OVTempDir");
   dir_.WriteFile(Output(), "alt");
