@@ -2,12 +2,14 @@
 // are Windows-1252 text (converted from UTF-8 at the command line).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace av {
 class TCSVRequest;
-}
+class TVirtualDataSet;
+}  // namespace av
 
 namespace av::cli {
 
@@ -39,6 +41,22 @@ int RunExport(TCSVRequest& request, const std::string& name, const std::string& 
 // and prints its result as CSV in the export format (every field under its
 // name), in result order.
 int RunSearch(TCSVRequest& request, const std::string& name, const std::string& query);
+
+// The search job's result for the current source of request, as the main
+// window gets it (an empty view with the source's fields for a blank
+// query); nullptr after printing the failure.
+std::unique_ptr<TVirtualDataSet> SearchView(TCSVRequest& request, const std::string& query);
+
+// version: the host's VERSION answer, or "Orvanta läuft nicht!" (status 1).
+int RunVersion();
+// order: the host's open document as the program reads it, in two lines,
+// "InternalType3=" 0 or 1 and "Address=" the cleaned short address.
+int RunOrder();
+// send NAME (--category C | --query Q) [--rows N,M,...]: the rows (1-based,
+// in view order; all rows of the view without --rows) are collected and
+// sent to the host as one document, as F7 does. Prints how many articles
+// were sent and whether the host answered (status 1 when it did not).
+int RunSend(TCSVRequest& request, const std::vector<std::string>& words);
 
 // suggest NAME [PREFIX]: words are the arguments after "suggest". Builds the
 // source's suggestion index as after an import (history cleared, the index

@@ -14,8 +14,8 @@
 #include "common/number_format.h"
 #include "common/paths.h"
 #include "platform/env.h"
-#include "sources/csv_request.h"
 #include "sources/convert/convert_to_csv.h"
+#include "sources/csv_request.h"
 
 namespace {
 
@@ -52,6 +52,11 @@ constexpr const char* kHelp =
     "  suggest NAME [PRÄFIX]\n"
     "                   baut den Vorschlagsindex einer Quelle neu auf und gibt seine\n"
     "                   Wörter aus, oder die Vorschläge für PRÄFIX\n"
+    "  version          die Version von Orvanta (\"Orvanta läuft nicht!\" ohne Orvanta)\n"
+    "  order            der in Orvanta geöffnete Beleg: InternalType3= und Address=\n"
+    "  send NAME (--category KATEGORIE | --query SUCHE) [--rows N,M,...]\n"
+    "                   sendet die Zeilen der Ansicht (gezählt ab 1; ohne --rows\n"
+    "                   alle) als Artikel an Orvanta, wie F7 im Hauptfenster\n"
     "  tree NAME [--construct]\n"
     "                   zeigt den Kategorienbaum einer Quelle, wie das Hauptfenster\n"
     "                   ihn öffnet; --construct baut die automatische Ansicht neu\n"
@@ -156,21 +161,30 @@ int main(int argc, char** argv) {
     const char* expected;
   };
   static const Command kCommands[] = {
-      {"sources", 0, " erwartet keine Argumente"}, {"add", 1, " erwartet einen NAME"},
-      {"remove", 1, " erwartet einen NAME"},       {"dump", 2, " erwartet STRUKTUR und DATEI"},
-      {"convert", 1, " erwartet eine DATEI"},      {"import", 2, " erwartet NAME und DATEI"},
-      {"categories", 1, " erwartet einen NAME"},   {"show", 2, " erwartet NAME und KATEGORIE"},
-      {"export", 2, " erwartet NAME und DATEI"},   {"search", 2, " erwartet NAME und SUCHBEGRIFF"},
-      {"suggest", 1, " erwartet NAME [PRÄFIX]"},   {"tree", 1, " erwartet NAME [--construct]"},
+      {"sources", 0, " erwartet keine Argumente"},
+      {"add", 1, " erwartet einen NAME"},
+      {"remove", 1, " erwartet einen NAME"},
+      {"dump", 2, " erwartet STRUKTUR und DATEI"},
+      {"convert", 1, " erwartet eine DATEI"},
+      {"import", 2, " erwartet NAME und DATEI"},
+      {"categories", 1, " erwartet einen NAME"},
+      {"show", 2, " erwartet NAME und KATEGORIE"},
+      {"export", 2, " erwartet NAME und DATEI"},
+      {"search", 2, " erwartet NAME und SUCHBEGRIFF"},
+      {"suggest", 1, " erwartet NAME [PRÄFIX]"},
+      {"tree", 1, " erwartet NAME [--construct]"},
+      {"version", 0, " erwartet keine Argumente"},
+      {"order", 0, " erwartet keine Argumente"},
+      {"send", 1, " erwartet NAME (--category KATEGORIE | --query SUCHE) [--rows N,M,...]"},
   };
   const Command* found = nullptr;
   for (const auto& c : kCommands) {
     if (command == c.name) found = &c;
   }
   if (!found) return Usage("unbekannter Befehl " + av::AnsiToUtf8(command));
-  // import and tree take options besides their arguments and check them
-  // themselves; suggest takes an optional prefix.
-  if (args != found->args && command != "import" && command != "tree" &&
+  // import, tree and send take options besides their arguments and check
+  // them themselves; suggest takes an optional prefix.
+  if (args != found->args && command != "import" && command != "tree" && command != "send" &&
       !(command == "suggest" && args == 2)) {
     return Usage(std::string(found->name) + found->expected);
   }
@@ -184,6 +198,8 @@ int main(int argc, char** argv) {
       PrintLine(path);
       return kOk;
     }
+    if (command == "version") return av::cli::RunVersion();
+    if (command == "order") return av::cli::RunOrder();
     auto request = options.has_root ? std::make_unique<av::TCSVRequest>(options.root)
                                     : std::make_unique<av::TCSVRequest>();
     if (command == "sources") return RunSources(*request);
@@ -204,6 +220,10 @@ int main(int argc, char** argv) {
     }
     if (command == "tree") {
       return av::cli::RunTree(
+          *request, std::vector<std::string>(options.words.begin() + 1, options.words.end()));
+    }
+    if (command == "send") {
+      return av::cli::RunSend(
           *request, std::vector<std::string>(options.words.begin() + 1, options.words.end()));
     }
     return RunRemove(*request, options.words[1]);

@@ -21,19 +21,13 @@
 #include "sources/csv_request.h"
 
 namespace av::cli {
-int RunSearch(TCSVRequest& request, const std::string& name, const std::string& typed_query) {
-  const std::optional<std::string> source = ResolveSource(request, name);
-  if (!source) {
-    PrintError("Die Quelle \"" + name + "\" gibt es nicht.");
-    return kFailed;
-  }
-  request.SetCurrentSource(*source);
+std::unique_ptr<TVirtualDataSet> SearchView(TCSVRequest& request, const std::string& typed_query) {
   TVirtualDataSet structure;
   const std::string struct_file = request.SourceFolder() + "csv.struct";
   if (!platform::Env::Current().FileExists(struct_file) ||
       !structure.LoadStructure(struct_file, true)) {
     PrintError("Die Strukturdatei kann nicht gelesen werden: " + struct_file);
-    return kFailed;
+    return nullptr;
   }
 
   std::unique_ptr<TVirtualDataSet> result;
@@ -43,34 +37,46 @@ int RunSearch(TCSVRequest& request, const std::string& name, const std::string& 
     result = std::make_unique<TVirtualDataSet>();
     result->SetStructureFrom(structure);
     result->Open();
-  } else {
-    QueueDispatcher dispatcher;
-    TAPIAccess jobs(dispatcher);
-    request.SetJobs(&jobs);
-    ViewTracker views;
-    bool done = false;
-    bool success = false;
-    std::string error_text;
-    const std::string job_name = views.BeginSearchView();
-    StartViewJob(
-        request, structure, request.SourceFolder(), request.CategoryFolder(),
-        [&](TCustomDataObj& job, const std::string& finished_name) {
-          done = true;
-          success = job.Success;
-          error_text = job.ErrorText;
-          if (auto* view = dynamic_cast<TDSCustomAPI*>(&job)) {
-            result = views.TakeView(*view, finished_name);
-          }
-        },
-        job_name, query);
-    dispatcher.ProcessUntil([&] { return done; });
-    jobs.Shutdown([&] { dispatcher.ProcessOne(); });
-    request.SetJobs(nullptr);
-    if (!success || !result) {
-      PrintError(error_text.empty() ? std::string("Die Suche ist fehlgeschlagen.") : error_text);
-      return kFailed;
-    }
+    return result;
   }
+  QueueDispatcher dispatcher;
+  TAPIAccess jobs(dispatcher);
+  request.SetJobs(&jobs);
+  ViewTracker views;
+  bool done = false;
+  bool success = false;
+  std::string error_text;
+  const std::string job_name = views.BeginSearchView();
+  StartViewJob(
+      request, structure, request.SourceFolder(), request.CategoryFolder(),
+      [&](TCustomDataObj& job, const std::string& finished_name) {
+        done = true;
+        success = job.Success;
+        error_text = job.ErrorText;
+        if (auto* view = dynamic_cast<TDSCustomAPI*>(&job)) {
+          result = views.TakeView(*view, finished_name);
+        }
+      },
+      job_name, query);
+  dispatcher.ProcessUntil([&] { return done; });
+  jobs.Shutdown([&] { dispatcher.ProcessOne(); });
+  request.SetJobs(nullptr);
+  if (!success || !result) {
+    PrintError(error_text.empty() ? std::string("Die Suche ist fehlgeschlagen.") : error_text);
+    return nullptr;
+  }
+  return result;
+}
+
+int RunSearch(TCSVRequest& request, const std::string& name, const std::string& typed_query) {
+  const std::optional<std::string> source = ResolveSource(request, name);
+  if (!source) {
+    PrintError("Die Quelle \"" + name + "\" gibt es nicht.");
+    return kFailed;
+  }
+  request.SetCurrentSource(*source);
+  std::unique_ptr<TVirtualDataSet> result = SearchView(request, typed_query);
+  if (!result) return kFailed;
 
   StdoutStream out;
   TToCSVStreamFormat format;

@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/settings.h"
 #include "engine/virtual_dataset.h"
+#include "hostlink/article_transfer.h"
 #include "jobs/api_access.h"
 #include "jobs/custom_data_obj.h"
 #include "platform/env.h"
@@ -21,8 +22,7 @@ void CheckSourceName(std::string_view name) {
     if (c == '/' || c == '\\' || u < 32) bad = true;
   }
   if (bad) {
-    throw Exception(Utf8ToAnsi("Ungültiger Name für eine Quelle: \"") + std::string(name) +
-                    "\"");
+    throw Exception(Utf8ToAnsi("Ungültiger Name für eine Quelle: \"") + std::string(name) + "\"");
   }
 }
 
@@ -36,9 +36,14 @@ TCSVRequest::TCSVRequest() {
   Init(IncludeTrailingSlash(documents) + std::string(kDataRootPath));
 }
 
-TCSVRequest::TCSVRequest(const std::string& root) { Init(root); }
+TCSVRequest::TCSVRequest(const std::string& root) {
+  Init(root);
+}
+
+TCSVRequest::~TCSVRequest() = default;
 
 void TCSVRequest::Init(const std::string& root) {
+  outgoing_rows_ = std::make_unique<TVirtualDataSet>();
   if (root.empty()) throw IoError("Verzeichnis kann nicht erstellt werden", 3);
   ForceFolder(root);
   UseSettingsFolder(root);
@@ -51,7 +56,9 @@ std::string TCSVRequest::SourceFolder() const {
   return root_ + current_source_ + "/";
 }
 
-std::string TCSVRequest::CategoryFolder() const { return SourceFolder() + "files/"; }
+std::string TCSVRequest::CategoryFolder() const {
+  return SourceFolder() + "files/";
+}
 
 void TCSVRequest::ReloadList() {
   StringList fresh;
@@ -59,7 +66,9 @@ void TCSVRequest::ReloadList() {
   source_list_ = std::move(fresh);
 }
 
-void TCSVRequest::SaveList() { SaveListRetrying(source_list_, ListFile()); }
+void TCSVRequest::SaveList() {
+  SaveListRetrying(source_list_, ListFile());
+}
 
 std::string TCSVRequest::FolderOf(const std::string& name) const {
   platform::Env& env = platform::Env::Current();
@@ -117,7 +126,9 @@ bool TCSVRequest::RemoveSource(const std::string& name) {
   return deleted;
 }
 
-void TCSVRequest::SetLastSourceIndex(int index) { WriteModeInteger(kLastSourceKey, index); }
+void TCSVRequest::SetLastSourceIndex(int index) {
+  WriteModeInteger(kLastSourceKey, index);
+}
 
 void TCSVRequest::SetLastSource(const std::string& name) {
   for (std::size_t i = 0; i < source_list_.size(); ++i) {
@@ -200,7 +211,38 @@ void TCSVRequest::ListCategories(StringList& list, TVirtualDataSet& dataset) {
     if (entry.kind != platform::EntryKind::kFile && !env.FileExists(folder + entry.name)) continue;
     list.push_back(DecodeCategoryFileName(folder + entry.name));
   }
-  // Rows collected for sending (another source's structure) will be dropped here.
+  if (outgoing_rows_->Active()) {
+    outgoing_rows_->ClearRecords();
+    outgoing_rows_->ClearFieldDefs();
+    outgoing_rows_->Close();
+  }
+}
+
+void TCSVRequest::AddRow(TVirtualDataSet& dataset) {
+  if (&dataset == outgoing_rows_.get()) return;
+  if (!outgoing_rows_->Active()) {
+    outgoing_rows_->ClearFieldDefs();
+    outgoing_rows_->CopyStructure(dataset);
+  }
+  outgoing_rows_->AppendCurrentFrom(dataset);
+}
+
+bool TCSVRequest::SendCollected(bool empty_after_send) {
+  TPutOVParser parser;
+  parser.dataset = outgoing_rows_.get();
+  const TCSVSetup setup = ReadSetup(SourceFolder());
+  sent_column_names_ = {setup.Description1, setup.DescriptionLong, setup.PartNumber, setup.Price,
+                        setup.PartUnit};
+  parser.Description1Fields = setup.Description1;
+  parser.DescriptionLongFields = setup.DescriptionLong;
+  parser.PartNumberFields = setup.PartNumber;
+  parser.PriceFields = setup.Price;
+  parser.PartUnitFields = setup.PartUnit;
+  parser.PriceFactor = setup.PriceFactor;
+  parser.EmptyAfterSend = empty_after_send;
+  parser.PlainPrices = ReadCurrentOrder().InternalType3;
+  parser.Run("TCSVRequest");
+  return !parser.BuildFailed() && parser.HostAnswered();
 }
 
 }  // namespace av

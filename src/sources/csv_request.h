@@ -40,6 +40,7 @@ class TCSVRequest {
   TCSVRequest();
   // An explicit data root (the command-line tool's --root, tests).
   explicit TCSVRequest(const std::string& root);
+  ~TCSVRequest();
 
   TCSVRequest(const TCSVRequest&) = delete;
   TCSVRequest& operator=(const TCSVRequest&) = delete;
@@ -115,7 +116,25 @@ class TCSVRequest {
   // "csv.struct", open and empty. Throws Exception when the source has no
   // readable "csv.struct", and the folder's IoError when "files/" cannot be
   // read.
+  // Also drops the rows collected for sending: they have the structure of
+  // the source shown before.
   void ListCategories(StringList& list, TVirtualDataSet& dataset);
+
+  // --- sending articles to the host ---
+  // Rows collected for one send (F7) or held in the basket; inactive until
+  // the first AddRow gives it a structure.
+  TVirtualDataSet& OutgoingRows() const { return *outgoing_rows_; }
+  // Copies the dataset's current row into OutgoingRows (nothing when the
+  // dataset is OutgoingRows itself).
+  void AddRow(TVirtualDataSet& dataset);
+  // Sends every row of OutgoingRows as one document to the host, the values
+  // picked by the current source's setup, prices as the host's open
+  // document wants them. With empty_after_send the rows are dropped once the
+  // document is built. Answers whether the host took the document.
+  bool SendCollected(bool empty_after_send);
+  // The setup's five field lists as taken at the last send: Description1,
+  // DescriptionLong, PartNumber, Price, PartUnit.
+  const std::array<std::string, 5>& SentColumnNames() const { return sent_column_names_; }
 
  private:
   void Init(const std::string& root);
@@ -130,6 +149,8 @@ class TCSVRequest {
   StringList source_list_;
   std::string current_source_;
   TAPIAccess* jobs_ = nullptr;
+  std::unique_ptr<TVirtualDataSet> outgoing_rows_;
+  std::array<std::string, 5> sent_column_names_;
 };
 
 }  // namespace av
