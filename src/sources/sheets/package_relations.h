@@ -1,6 +1,6 @@
 // The relations of an Office Open XML package (the "_rels/*.rels" parts
 // that lead from the package to the workbook and from the workbook to its
-// sheets, strings and styles), for the binary xlsb reader. Used by one
+// sheets, strings and styles), for the xlsx and xlsb readers. Used by one
 // reader on the reading thread.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include "common/error.h"
 #include "platform/env.h"
 #include "sources/sheets/cell_text.h"
+#include "sources/sheets/package_relations.h"
 #include "sources/sheets/sheet_collector.h"
 #include "sources/sheets/xml_stream.h"
 #include "sources/sheets/zip_archive.h"
@@ -22,10 +23,6 @@ std::string Extension(const std::string& path) {
   std::size_t slash = path.find_last_of("/\\");
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
   return AnsiLowerCase(path.substr(dot + 1));
-}
-
-bool Ends(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
 // Non-negative decimal number, or -1.
@@ -45,51 +42,6 @@ void ParsePart(ZipArchive& zip, const std::string& name, XmlHandler& handler) {
   zip.Stream(name, [&xml](const char* data, std::size_t size) { return xml.Feed(data, size); });
   xml.Finish();
 }
-
-// A relation target resolved against the folder of the part that names it.
-std::string ResolveTarget(const std::string& folder, const std::string& target) {
-  std::string path = !target.empty() && target[0] == '/' ? target.substr(1) : folder + target;
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string result;
-  for (const auto& part : parts) result += (result.empty() ? "" : "/") + part;
-  return result;
-}
-
-struct Relation {
-  std::string type;
-  std::string target;
-};
-
-class RelationsHandler : public XmlHandler {
- public:
-  std::map<std::string, Relation> relations;
-  void StartElement(std::string_view name, const char** attributes) override {
-    if (name != "Relationship") return;
-    const char* id = XmlAttribute(attributes, "Id");
-    const char* type = XmlAttribute(attributes, "Type");
-    const char* target = XmlAttribute(attributes, "Target");
-    if (id && target) relations[id] = Relation{type ? type : "", target};
-  }
-  void EndElement(std::string_view) override {}
-  void Text(std::string_view) override {}
-  const Relation* FindType(std::string_view suffix) const {
-    for (const auto& [id, relation] : relations)
-      if (Ends(relation.type, suffix)) return &relation;
-    return nullptr;
-  }
-};
 
 class WorkbookHandler : public XmlHandler {
  public:
@@ -289,18 +241,6 @@ class SheetHandler : public XmlHandler {
   int phonetic_ = 0;
 };
 
-std::string FolderOf(const std::string& part) {
-  std::size_t slash = part.rfind('/');
-  return slash == std::string::npos ? "" : part.substr(0, slash + 1);
-}
-
-std::string RelationsOf(const std::string& part) {
-  std::size_t slash = part.rfind('/');
-  std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
-  std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
-  return folder + "_rels/" + file + ".rels";
-}
-
 }  // namespace
 
 bool IsBuiltInDateFormat(int id) {
@@ -344,31 +284,27 @@ void XlsxReader::Read(const std::string& path, SheetSink& sink,
   ZipArchive zip(data, options.max_unpacked_bytes);
 
   std::string workbook = "xl/workbook.xml";
-  if (zip.Contains("_rels/.rels")) {
-    RelationsHandler root;
-    ParsePart(zip, "_rels/.rels", root);
-    if (const Relation* office = root.FindType("/officeDocument"))
-      workbook = ResolveTarget("", office->target);
-  }
+  const auto root = ReadPackageRelations(zip, "_rels/.rels");
+  if (const PackageRelation* office = FindRelationType(root, "/officeDocument"))
+    workbook = ResolvePackageTarget("", office->target);
   if (!zip.Contains(workbook))
     throw Exception(Utf8ToAnsi("Die Datei ist keine Excel-Arbeitsmappe (es fehlt ") + workbook +
                     ").");
   WorkbookHandler book;
   ParsePart(zip, workbook, book);
 
-  std::string folder = FolderOf(workbook);
+  const std::string folder = PackageFolderOf(workbook);
   std::string sheet = folder + "worksheets/sheet1.xml";
   std::string shared_strings = folder + "sharedStrings.xml";
   std::string styles = folder + "styles.xml";
-  if (zip.Contains(RelationsOf(workbook))) {
-    RelationsHandler relations;
-    ParsePart(zip, RelationsOf(workbook), relations);
-    auto found = relations.relations.find(book.first_sheet_id);
-    if (found != relations.relations.end()) sheet = ResolveTarget(folder, found->second.target);
-    const Relation* strings = relations.FindType("/sharedStrings");
-    shared_strings = strings ? ResolveTarget(folder, strings->target) : "";
-    const Relation* style = relations.FindType("/styles");
-    styles = style ? ResolveTarget(folder, style->target) : "";
+  if (zip.Contains(PackageRelationsOf(workbook))) {
+    const auto relations = ReadPackageRelations(zip, PackageRelationsOf(workbook));
+    auto found = relations.find(book.first_sheet_id);
+    if (found != relations.end()) sheet = ResolvePackageTarget(folder, found->second.target);
+    const PackageRelation* strings = FindRelationType(relations, "/sharedStrings");
+    shared_strings = strings ? ResolvePackageTarget(folder, strings->target) : "";
+    const PackageRelation* style = FindRelationType(relations, "/styles");
+    styles = style ? ResolvePackageTarget(folder, style->target) : "";
   }
   if (!zip.Contains(sheet))
     throw Exception(Utf8ToAnsi("Die Arbeitsmappe enthält kein Tabellenblatt."));
