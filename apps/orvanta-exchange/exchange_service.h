@@ -35,12 +35,6 @@ struct ServiceOptions {
 // The open document answered to "SIMPLEGETJSON" without --order.
 std::u16string BuiltInOrder();
 
-// Text conversions at the service's edges (the pipe carries UTF-16, files
-// and the terminal UTF-8). Unpaired surrogates and invalid UTF-8 become
-// U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view text);
-std::u16string Utf8ToUtf16(std::string_view text);
-
 class ExchangeService {
  public:
   ExchangeService(ServiceOptions options, std::ostream& log);

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
       options.service_name = av::Utf8ToAnsi(value);
       if (options.service_name.empty()) return Usage("--service braucht einen Namen");
     } else if (arg == "--version") {
-      options.version = av::exchange::Utf8ToUtf16(value);
+      options.version = av::Utf8ToUtf16(value);
     } else if (arg == "--order") {
       options.order_file = value;
     } else if (arg == "--received") {

@@ -35,6 +35,12 @@ std::u16string AnsiToUtf16(std::string_view ansi);
 // A surrogate pair becomes one "?", as does a lone surrogate.
 std::string Utf16ToAnsi(std::u16string_view utf16);
 
+// UTF-8 and UTF-16 of each other, for the edges that speak Unicode (the
+// host pipe, tree captions, the terminal). A lone surrogate and each byte
+// of an invalid UTF-8 sequence become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
+std::u16string Utf8ToUtf16(std::string_view utf8);
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view text);
 

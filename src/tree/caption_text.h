@@ -8,15 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/code_page.h"  // Utf16ToUtf8 for captions
+
 namespace av {
 
 // UTF-16LE bytes of the text, appended to out.
 void AppendUtf16Le(std::string& out, std::u16string_view text);
 // The UTF-16 units of little-endian bytes; an odd last byte is ignored.
 std::u16string Utf16FromLe(std::string_view bytes);
-
-// UTF-8 of the text; a lone surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view text);
 
 // Without the characters up to U+0020 (blanks, control characters) at both
 // ends, as the name dialog trims.

@@ -128,6 +128,30 @@ TEST(CodePageTest, InvalidUtf8BytesBecomeQuestionMarks) {
   }
 }
 
+TEST(CodePageTest, Utf8AndUtf16OfEachOther) {
+  const struct {
+    std::string utf8;
+    std::u16string utf16;
+  } both_ways[] = {
+      {"", u""},
+      {"Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC",
+       u"Gr\u00F6\u00DFe \u20AC"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},  // a surrogate pair
+  };
+  for (const auto& c : both_ways) {
+    EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16);
+    EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
+  }
+  // Invalid UTF-8 (a cut sequence, a lone continuation byte, an overlong
+  // form) and lone surrogates become U+FFFD.
+  EXPECT_EQ(Utf8ToUtf16("a\xC3"), u"a\uFFFD");
+  EXPECT_EQ(Utf8ToUtf16("\x80x"), u"\uFFFDx");
+  EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xD800') + u"x"), "\xEF\xBF\xBDx");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xDC00')), "\xEF\xBF\xBD");
+}
+
 TEST(CodePageTest, IsValidUtf8IsStrict) {
   const char* valid[] = {"",
                          "plain",
