@@ -158,7 +158,7 @@ TEST(MiniHtmlTest, Links) {
   EXPECT_EQ(items[0].style.link, "xx");
   EXPECT_FALSE(items[0].style.underline);
   EXPECT_FALSE(items[2].style.in_link);
-  const MiniHtmlItem& plain = OnlyText(ParseMiniHtml("<a HREF=\"ziel\">x</a>"));
+  const MiniHtmlItem plain = OnlyText(ParseMiniHtml("<a HREF=\"ziel\">x</a>"));
   EXPECT_TRUE(plain.style.underline);
   EXPECT_EQ(plain.style.link, "ziel");
 }
