@@ -87,6 +87,8 @@ MainWindow::~MainWindow() {
   delete TInfoBar::Find(top_bar_);
   tree_view_->setModel(nullptr);
   preview_model_->SetDataset(nullptr);
+  // The dataset goes with the members, before the child widgets.
+  emit datasetReleasing();
 }
 
 void MainWindow::FormCreate() {

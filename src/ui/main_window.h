@@ -121,7 +121,10 @@ class MainWindow : public QWidget, private LastStateExchange {
   void noSourceOpen();
   // A source was opened: the grid builds its columns from the dataset.
   void sourceOpened();
-  // The grid's dataset was replaced by a finished view (the old one is gone).
+  // The grid's dataset is about to be freed (a finished view replaces it,
+  // or the window goes): the grid lets go of it now.
+  void datasetReleasing();
+  // The grid's dataset was replaced by a finished view.
   void datasetReplaced(av::TVirtualDataSet* dataset);
   // The selected node holds no category: the grid shows no data.
   void gridNoData();

@@ -51,6 +51,7 @@ void MainWindow::ViewLoaded(TCustomDataObj& job, const std::string& job_name) {
   std::unique_ptr<TVirtualDataSet> view = views_.TakeView(*view_job, job_name);
   if (!current) return;  // stale: another view was asked for meanwhile
   if (!view) view = std::make_unique<TVirtualDataSet>();
+  emit datasetReleasing();
   {
     std::lock_guard<std::mutex> lock(dataset_lock_);
     preview_model_->SetDataset(nullptr);

@@ -14,8 +14,6 @@ ArticleGridView* InstallArticleGrid(MainWindow& window) {
   auto* grid = new ArticleGridView(&window);
   grid->setObjectName(QStringLiteral("I_DBGrid1"));
   grid->SetDataSet(&window.CurrentDataset());
-  // The window frees its dataset before its children when it is destroyed.
-  grid->GridModel().SetOwnerFreesFirst(true);
   grid->SetSortKeyStore(&window.SortKey());
   window.SetGridWidget(grid);
 
@@ -25,10 +23,11 @@ ArticleGridView* InstallArticleGrid(MainWindow& window) {
     grid->SetHighlightColumns(window.HighlightColumns().first, window.HighlightColumns().second);
     grid->BuildColumns({request.Root(), request.CurrentSource(), request.SourceFolder()});
   });
-  // The window frees the dataset it replaces before it says so.
+  QObject::connect(&window, &MainWindow::datasetReleasing, grid,
+                   [grid] { grid->GridModel().ReleaseDataSet(); });
   QObject::connect(&window, &MainWindow::datasetReplaced, grid,
                    [&window, grid](TVirtualDataSet* dataset) {
-                     grid->SetDataSet(dataset, true);
+                     grid->SetDataSet(dataset);
                      grid->SetHighlightWords(window.HighlightWords());
                      grid->SetDataShown(true);
                    });

@@ -9,23 +9,27 @@ namespace av::ui {
 ArticleGridModel::ArticleGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 ArticleGridModel::~ArticleGridModel() {
-  if (dataset_ != nullptr && !owner_frees_first_) dataset_->DetachView(*this);
+  if (dataset_ != nullptr) dataset_->DetachView(*this);
 }
 
-void ArticleGridModel::SetDataSet(TVirtualDataSet* dataset, bool previous_freed) {
-  // A new dataset may well live where the freed one did.
-  if (dataset == dataset_ && !previous_freed) {
+void ArticleGridModel::SetDataSet(TVirtualDataSet* dataset) {
+  if (dataset == dataset_) {
     Refresh();
     return;
   }
   beginResetModel();
-  if (dataset_ != nullptr && !previous_freed) dataset_->DetachView(*this);
+  if (dataset_ != nullptr) dataset_->DetachView(*this);
   dataset_ = dataset;
   if (dataset_ != nullptr) dataset_->AttachView(*this);
   rows_ = rowCount();
   columns_ = columnCount();
   endResetModel();
   emit Refreshed();
+}
+
+void ArticleGridModel::ReleaseDataSet() {
+  if (dataset_ != nullptr) dataset_->DetachView(*this);
+  dataset_ = nullptr;
 }
 
 void ArticleGridModel::SetDataShown(bool shown) {

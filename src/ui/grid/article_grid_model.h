@@ -26,15 +26,12 @@ class ArticleGridModel : public QAbstractTableModel, private DataSetView {
   explicit ArticleGridModel(QObject* parent = nullptr);
   ~ArticleGridModel() override;
 
-  // previous_freed: the dataset shown so far is already gone (its owner
-  // replaced it before telling the grid), so it is forgotten, not detached.
-  void SetDataSet(TVirtualDataSet* dataset, bool previous_freed = false);
+  void SetDataSet(TVirtualDataSet* dataset);
   TVirtualDataSet* DataSet() const { return dataset_; }
-  // For an owner that frees its datasets before the model (the main window
-  // frees its dataset while it is destroyed, before its child widgets go):
-  // the model then leaves the dataset alone when it is destroyed.
-  void SetOwnerFreesFirst(bool on) { owner_frees_first_ = on; }
-  bool OwnerFreesFirst() const { return owner_frees_first_; }
+  // Lets go of the dataset its owner is about to free, without a model
+  // reset: the next SetDataSet follows at once and resets, and a reset to no
+  // columns in between would cost the header its column layout.
+  void ReleaseDataSet();
   // In the no-data state the model shows no rows (the grid paints its empty
   // message instead).
   void SetDataShown(bool shown);
@@ -69,7 +66,6 @@ class ArticleGridModel : public QAbstractTableModel, private DataSetView {
 
   TVirtualDataSet* dataset_ = nullptr;
   bool data_shown_ = true;
-  bool owner_frees_first_ = false;
   int rows_ = 0;
   int columns_ = 0;
 };

@@ -81,13 +81,13 @@ ArticleGridView::~ArticleGridView() {
       // A layout is not worth a message while the window closes.
     }
   }
-  if (!model_->OwnerFreesFirst()) model_->SetDataSet(nullptr);
+  if (model_->DataSet() != nullptr) model_->SetDataSet(nullptr);
 }
 
 // --- data ---------------------------------------------------------------------
 
-void ArticleGridView::SetDataSet(TVirtualDataSet* dataset, bool previous_freed) {
-  model_->SetDataSet(dataset, previous_freed);
+void ArticleGridView::SetDataSet(TVirtualDataSet* dataset) {
+  model_->SetDataSet(dataset);
 }
 
 TVirtualDataSet* ArticleGridView::DataSet() const {

@@ -59,8 +59,7 @@ class ArticleGridView : public QTableView, public TRubberGrid {
   ~ArticleGridView() override;
 
   // --- data ---
-  // previous_freed: see ArticleGridModel::SetDataSet.
-  void SetDataSet(TVirtualDataSet* dataset, bool previous_freed = false);
+  void SetDataSet(TVirtualDataSet* dataset);
   TVirtualDataSet* DataSet() const override;
   // The data/no-data switch: without data the scroll bars are hidden and
   // "Keine Daten hier" is painted.
