@@ -14,6 +14,7 @@
 #include "tree/tree_clipboard.h"
 #include "tree/tree_handler.h"
 #include "ui/category_tree_model.h"
+#include "ui/markup/mini_html_menu.h"
 #include "ui/new_node_dialog.h"
 #include "ui/text_convert.h"
 
@@ -210,7 +211,7 @@ void CategoryTreeView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   for (int i = 0; i < kTreeActionCount; ++i) {
     const MenuItemState& item = (*items)[static_cast<std::size_t>(i)];
-    QAction* action = menu.addAction(FromAnsi(MiniHtmlPlainText(item.caption)));
+    QAction* action = AddMiniHtmlAction(menu, FromAnsi(item.caption));
     action->setEnabled(item.enabled);
     const auto tree_action = static_cast<TreeAction>(i);
     connect(action, &QAction::triggered, this, [this, tree_action] { Run(tree_action); });
@@ -220,9 +221,9 @@ void CategoryTreeView::contextMenuEvent(QContextMenuEvent* event) {
       menu.addSeparator();
       continue;
     }
-    QString caption = FromAnsi(MiniHtmlPlainText(ToAnsi(command.caption)));
+    QString caption = command.caption;
     caption.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QAction* action = menu.addAction(caption);
+    QAction* action = AddMiniHtmlAction(menu, caption);
     connect(action, &QAction::triggered, this, command.handler);
   }
   menu.exec(event->globalPos());

@@ -8,21 +8,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/mini_html.h"
 #include "tree/tree_node.h"
+#include "ui/markup/mini_html_menu.h"
 
 namespace av::ui {
 namespace {
 
 QString FromU16(const std::u16string& text) {
   return QString::fromStdU16String(text);
-}
-
-// Menu entries cannot draw markup: the text without its tags.
-QString Plain(const std::u16string& html) {
-  MiniHtmlParseOptions utf8;
-  utf8.utf8 = true;
-  return QString::fromStdString(MiniHtmlPlainText(FromU16(html).toStdString(), utf8));
 }
 
 }  // namespace
@@ -45,7 +38,8 @@ TDDVSTHandlerNewNodeDlg::TDDVSTHandlerNewNodeDlg(QWidget* parent, const QString&
     menu_ = new QMenu(this);
     for (int i = 0; i < 4; ++i) {
       const auto position = static_cast<NewNodePosition>(i);
-      QAction* action = menu_->addAction(Plain(PositionMenuText(position, caption_, has_node_)));
+      QAction* action =
+          AddMiniHtmlAction(*menu_, FromU16(PositionMenuText(position, caption_, has_node_)));
       connect(action, &QAction::triggered, this, [this, position] {
         SetPosition(position);
         if (NameAccepted(edit_->text().toStdU16String())) accept();

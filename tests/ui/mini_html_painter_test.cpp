@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 
 #include "ui/markup/mini_html_label.h"
+#include "ui/markup/mini_html_menu.h"
 
 using av::ui::DrawMiniHtml;
 using av::ui::MeasureMiniHtml;
@@ -93,6 +95,38 @@ class MiniHtmlPainterTest : public QObject {
     connect(&label, &av::ui::MiniHtmlLabel::linkActivated, [&](const QString& t) { target = t; });
     QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(4, label.height() / 2));
     QCOMPARE(target, QStringLiteral("weiter"));
+  }
+
+  void MenuCaptionsKeepTheirMarkup() {
+    // The same caption once with bold words and once plain: the menu shows
+    // the plain text to the keyboard but paints (and sizes) the bold one.
+    const QString markup = QStringLiteral("<b>Alles</b> als CSV speichern");
+    QMenu rich;
+    QAction* action = av::ui::AddMiniHtmlAction(rich, markup);
+    QCOMPARE(action->text(), QStringLiteral("Alles als CSV speichern"));
+    QCOMPARE(av::ui::MiniHtmlCaption(*action), markup);
+    QMenu plain;
+    plain.addAction(QStringLiteral("Alles als CSV speichern"));
+    QCOMPARE(av::ui::MiniHtmlCaption(*plain.actions().first()),
+             QStringLiteral("Alles als CSV speichern"));
+
+    const int bold_extra =
+        MeasureMiniHtml(font_, markup, 1000).size.width() -
+        QFontMetrics(font_).horizontalAdvance(QStringLiteral("Alles als CSV speichern"));
+    QVERIFY(bold_extra > 0);
+    QCOMPARE(rich.sizeHint().width(), plain.sizeHint().width() + bold_extra);
+    const QImage rich_image = rich.grab().toImage();
+    const QImage plain_image = plain.grab().toImage();
+    // Ink of the caption: the darker pixels of the item row.
+    const auto ink = [](const QImage& image) {
+      int dark = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 96;
+      }
+      return dark;
+    };
+    QVERIFY(ink(plain_image) > 0);
+    QVERIFY(ink(rich_image) > ink(plain_image));
   }
 };
 

@@ -15,6 +15,7 @@
 #include "ui/grid/article_grid_model.h"
 #include "ui/grid/article_grid_view.h"
 #include "ui/grid/csv_file_dialog.h"
+#include "ui/markup/mini_html_menu.h"
 #include "ui/message_box.h"
 #include "ui/text_convert.h"
 
@@ -31,18 +32,13 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// A menu caption of mini-HTML as a plain menu can show it: without its tags.
-QString MenuCaption(const char* markup) {
-  return FromAnsi(MiniHtmlPlainText(markup));
-}
-
 }  // namespace
 
 void ArticleGridView::BuildPopupMenu() {
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("oxPopupMenuGrid"));
   const auto add = [this](const char* name, const char* caption, void (ArticleGridView::*slot)()) {
-    QAction* action = popup_->addAction(MenuCaption(caption));
+    QAction* action = AddMiniHtmlAction(*popup_, FromAnsi(caption));
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
   };
