@@ -5,6 +5,7 @@
 #include <QTest>
 #include <memory>
 
+#include "engine/stream_format.h"
 #include "engine/virtual_dataset.h"
 #include "shell/column_layout.h"
 #include "support/dataset_fixtures.h"
@@ -180,6 +181,27 @@ class GridViewTest : public QObject {
     target.clear();
     grid_->SaveAllAsCsv();
     QVERIFY(!scratch_->Exists("alles.csv"));
+  }
+
+  void SaveAllWritesEveryRecordOfTheSource() {
+    // The source holds a record the view does not show; the view is sorted.
+    TVirtualDataSet source;
+    av::test::OpenTextDataset(source, {"Nr", "Text", "Preis"});
+    av::test::AppendRows(source, {{"1", "Rohr", "1,50"}, {"7", "Schelle", "0,35"}});
+    scratch_->MakeFolder(Source().folder + "main");
+    av::TBinaryStreamFormat format;
+    source.SaveToFile(Source().folder + "main/main.file", format);
+    ClickTitle(1);
+    grid_->Header().setSectionHidden(0, true);
+    grid_->Header().moveSection(2, 1);
+
+    const QString target = QString::fromStdString(scratch_->path() + "alles.csv");
+    grid_->SetFileNameAsker([&] { return target; });
+    grid_->SaveAllAsCsv();
+    // The source's order and the fields' order, whatever the grid shows.
+    QCOMPARE(QString::fromStdString(scratch_->ReadFile("alles.csv")),
+             QStringLiteral("\"Text\",\"Preis\"\r\n\"Rohr\",\"1,50\"\r\n"
+                            "\"Schelle\",\"0,35\"\r\n"));
   }
 
   void ColumnLayoutIsSavedPerSource() {
