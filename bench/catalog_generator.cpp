@@ -265,14 +265,18 @@ std::uint64_t WriteCatalogCsv(const std::string& path, const CatalogCsvOptions& 
   // The groups come from a sequence of their own, so the records are those
   // of FillCatalog with the same seed.
   std::uint64_t group_state = options.seed ^ 0x9E3779B97F4A7C15ull;
-  const auto groups =
-      static_cast<std::uint32_t>(options.category_groups > 0 ? options.category_groups : 1);
+  const bool numbered = options.category_groups > 0;
+  const auto groups = static_cast<std::uint32_t>(numbered ? options.category_groups : 1);
   std::array<std::string, kCatalogFieldCount> values;
   for (std::size_t r = 0; r < options.records; ++r) {
     generator.Next(values);
     group_state = group_state * 6364136223846793005ull + 1442695040888963407ull;
-    values[8] += ' ';
-    AppendNumber(values[8], 1 + static_cast<std::uint32_t>(group_state >> 33) % groups);
+    if (options.featured_every > 0 && r % options.featured_every == 0) {
+      values[8] = kFeaturedCategory;
+    } else if (numbered) {
+      values[8] += ' ';
+      AppendNumber(values[8], 1 + static_cast<std::uint32_t>(group_state >> 33) % groups);
+    }
     for (int i = 0; i < kCatalogFieldCount; ++i) {
       if (i > 0) line += options.separator;
       AppendCsvValue(line, values[static_cast<std::size_t>(i)], kQuotedColumn[i], options.utf8,

@@ -52,13 +52,20 @@ void FillCatalog(TVirtualDataSet& dataset, std::size_t records,
                  std::uint64_t seed = 0x5EEDCA7A10Full);
 
 // A supplier CSV file of generated records, as the import reads them.
+// The category of CatalogCsvOptions::featured_every.
+inline constexpr const char* kFeaturedCategory = "Aktionsware";
+
 struct CatalogCsvOptions {
   std::size_t records = 1000;
   std::uint64_t seed = 0x5EEDCA7A10Full;
   // Each of the generator's category paths is split into this many numbered
   // groups ("Sanitär/Armaturen 17"), so that the file has about 14 x groups
-  // categories, as large supplier files do.
+  // categories, as large supplier files do; 0 keeps the 14 paths as they are.
   int category_groups = 150;
+  // Every this many records (from the first on) go to the one category
+  // kFeaturedCategory instead of their own, making a category as large as
+  // records / featured_every; 0 makes none.
+  std::size_t featured_every = 0;
   // Texts as UTF-8 (true) or Windows-1252.
   bool utf8 = true;
   char separator = ';';
