@@ -31,9 +31,10 @@ bool ProgramInPath(std::string_view program) {
   std::string_view rest(path);
   while (true) {
     const std::size_t colon = rest.find(':');
-    std::string folder(rest.substr(0, colon));
-    if (folder.empty()) folder = ".";
-    const std::string candidate = folder + "/" + std::string(program);
+    const std::string_view folder = rest.substr(0, colon);
+    // Built in one buffer: GCC 12 warns falsely (-Wrestrict) on chained +.
+    std::string candidate(folder.empty() ? std::string_view(".") : folder);
+    candidate.append(1, '/').append(program);
     if (access(candidate.c_str(), X_OK) == 0) return true;
     if (colon == std::string_view::npos) return false;
     rest.remove_prefix(colon + 1);
