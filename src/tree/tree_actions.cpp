@@ -69,9 +69,9 @@ std::u16string PositionButtonText(NewNodePosition position, std::u16string_view 
                                   bool has_node) {
   if (!has_node) return {};
   const auto [before, after] = PositionWords(position);
-  std::u16string name(caption.substr(0, 10));
-  if (caption.size() > 10) name += u"..";
-  return std::u16string(before) + name + std::u16string(after);
+  // Always marked as cut, short names too: the button stays one size.
+  return std::u16string(before) + std::u16string(caption.substr(0, 10)) + u".." +
+         std::u16string(after);
 }
 
 bool NameAccepted(std::u16string_view text) {

@@ -79,8 +79,10 @@ CategoryTreeView::CategoryTreeView(TDDVSTHandler& handler, QWidget* parent)
   setDragEnabled(true);
   setAcceptDrops(true);
   setDropIndicatorShown(true);
-  setDragDropMode(QAbstractItemView::InternalMove);
-  connect(this, &QTreeView::clicked, this, &CategoryTreeView::Open);
+  // Not the toolkit's internal move: Ctrl copies and Alt links, also into
+  // the dragged node itself.
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::MoveAction);
   connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
     if (TreeNode* node = model_->NodeAt(index)) node->SetExpanded(true);
   });
@@ -126,11 +128,14 @@ void CategoryTreeView::SyncSelection() {
   syncing_ = false;
 }
 
-void CategoryTreeView::Open(const QModelIndex& index) {
-  TreeNode* node = model_->NodeAt(index);
-  if (!node) return;
-  handler_.SelectNode(node);
-  handler_.OpenNode(node);
+void CategoryTreeView::OpenSelected() {
+  if (TreeNode* node = handler_.SelectedNode()) handler_.OpenNode(node);
+}
+
+void CategoryTreeView::mouseReleaseEvent(QMouseEvent* event) {
+  QTreeView::mouseReleaseEvent(event);
+  // Any click on the tree shows the selected category (again).
+  if (event->button() == Qt::LeftButton) OpenSelected();
 }
 
 void CategoryTreeView::Changed(bool changed) {
@@ -277,7 +282,18 @@ void CategoryTreeView::dragEnterEvent(QDragEnterEvent* event) {
 
 void CategoryTreeView::dragMoveEvent(QDragMoveEvent* event) {
   if (event->source() != this) return event->ignore();
+  // The keys decide the effect (and the cursor shows it).
+  const Qt::KeyboardModifiers keys = event->modifiers();
+  const DropEffect effect = DropEffectForKeys(keys & Qt::ControlModifier, keys & Qt::AltModifier);
+  const Qt::DropAction action = effect == DropEffect::kMove   ? Qt::MoveAction
+                                : effect == DropEffect::kCopy ? Qt::CopyAction
+                                                              : Qt::LinkAction;
+  event->setDropAction(action);
   QTreeView::dragMoveEvent(event);
+  if (event->isAccepted()) {
+    event->setDropAction(action);
+    event->accept();
+  }
 }
 
 void CategoryTreeView::dropEvent(QDropEvent* event) {
@@ -297,7 +313,14 @@ void CategoryTreeView::dropEvent(QDropEvent* event) {
 }
 
 void CategoryTreeView::keyboardSearch(const QString& search) {
-  if (handler_.TypeAhead(ToU16(search))) SyncSelection();
+  if (search.isEmpty() || !typed_timer_.isValid() ||
+      typed_timer_.elapsed() > QApplication::keyboardInputInterval()) {
+    typed_.clear();
+  }
+  typed_ += search;
+  typed_timer_.start();
+  if (typed_.isEmpty()) return;
+  if (handler_.TypeAhead(ToU16(typed_))) SyncSelection();
 }
 
 }  // namespace av::ui

@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTreeView>
 #include <functional>
 #include <vector>
@@ -51,11 +52,14 @@ class CategoryTreeView : public QTreeView {
   // Ctrl copies, Alt links (as a copy), anything else moves.
   bool DropSelected(const QModelIndex& index, DropMode mode, Qt::KeyboardModifiers keys);
 
-  // Type-ahead: selects the first node whose caption begins with search.
+  // Type-ahead: the keys typed in quick succession (the desktop's keyboard
+  // input interval) make up the text; selects the first node whose caption
+  // begins with it.
   void keyboardSearch(const QString& search) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -63,7 +67,7 @@ class CategoryTreeView : public QTreeView {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void Open(const QModelIndex& index);
+  void OpenSelected();
   void Run(TreeAction action);
   // Applies a change's result: reload when the tree changed.
   void Changed(bool changed);
@@ -76,6 +80,8 @@ class CategoryTreeView : public QTreeView {
   };
   std::vector<Command> commands_;
   bool syncing_ = false;
+  QString typed_;
+  QElapsedTimer typed_timer_;
 };
 
 }  // namespace av::ui

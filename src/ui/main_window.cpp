@@ -25,6 +25,7 @@
 #include "jobs/api_access.h"
 #include "jobs/custom_data_obj.h"
 #include "sources/csv_request.h"
+#include "sources/csv_setup.h"
 #include "tree/source_tree.h"
 #include "tree/tree_actions.h"
 #include "ui/category_tree_model.h"
@@ -174,7 +175,13 @@ void MainWindow::BuildLayout() {
   tree_model_ = tree_view_->TreeModel();
   pane_layout->addWidget(tree_view_);
   tree_view_->AddMenuCommand(QStringLiteral("-"), {});
-  tree_view_->AddMenuCommand(FromAnsi(kConstructViewCaption), [this] { ConstructView(); });
+  tree_view_->AddMenuCommand(FromAnsi(kConstructViewCaption), [this] {
+    try {
+      ConstructView();
+    } catch (const std::exception& error) {
+      ShowMessage(this, FromAnsi(error.what()));
+    }
+  });
   auto* table = new QTableView(splitter_);
   preview_model_ = new DatasetPreviewModel(table);
   table->setModel(preview_model_);
@@ -302,11 +309,18 @@ bool MainWindow::OpenSource(const std::string& name) {
   preview_model_->SetDataset(current_dataset_.get());
   emit clearSelectionRequested();
   SetSourceControlsEnabled(true);
+  bool searchable = false;
   try {
     highlight_columns_ = request_->ReadHighlightColumns();
+    searchable = !ReadSetup(request_->SourceFolder()).FindCols.empty();
   } catch (const std::exception&) {
     highlight_columns_ = {};
   }
+  // Searching needs the columns to search in, chosen at the import.
+  search_box_->setEnabled(searchable);
+  search_box_->setPlaceholderText(searchable
+                                      ? QStringLiteral("Suchbegriff [F3]")
+                                      : QStringLiteral("Bitte beim Import Spalten festlegen!"));
   if (current_dataset_->FieldCount() > 0) emit sourceOpened();
   tree_.RestoreLastState(request_->Root() + source + "/" + std::string(kLastStateFileName), this);
   tree_view_->SyncSelection();
@@ -350,8 +364,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  tree_.SaveLastState(this);
-  SaveMainLayout(this, std::string(kMainLayoutKey));
+  emit closing();
+  try {
+    tree_.SaveLastState(this);
+    SaveMainLayout(this, std::string(kMainLayoutKey));
+  } catch (const std::exception& error) {
+    // Said, but no reason to keep the window open.
+    ShowMessage(this, FromAnsi(error.what()));
+  }
   event->accept();
 }
 

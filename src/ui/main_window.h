@@ -132,6 +132,11 @@ class MainWindow : public QWidget, private LastStateExchange {
   void clearSelectionRequested();
   // The remembered sort (SortKey) is to be applied to the dataset.
   void applySortKeyRequested();
+  // A search view found articles for the box's text: it belongs in the
+  // search history.
+  void searchSucceeded(const QString& text);
+  // The window may close and is about to save its state.
+  void closing();
   // The buttons of the top bar.
   void sourceChoiceRequested();
   void sendRequested();

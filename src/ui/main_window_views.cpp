@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <mutex>
 
@@ -67,6 +68,11 @@ void MainWindow::ViewLoaded(TCustomDataObj& job, const std::string& job_name) {
   emit applySortKeyRequested();
   status = AppendSortTime(std::move(status), stopwatch_.Text());
   status_label_->setText(FromAnsi(status));
+  const std::string box_text = ToAnsi(search_box_->text());
+  if (AddsToHistory(job_name, box_text,
+                    current_dataset_->Active() ? current_dataset_->RecordCount() : 0)) {
+    emit searchSucceeded(search_box_->text());
+  }
   HideBusyIndicator();
   SetWaitCursor(false);
 }

@@ -86,7 +86,10 @@ void TDDVSTHandlerNewNodeDlg::keyPressEvent(QKeyEvent* event) {
     position_button_->showMenu();
     return;
   }
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !ok_->isEnabled()) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Enter closes with OK even while OK is disabled; an empty name then
+    // answers no (Ask).
+    accept();
     return;
   }
   QDialog::keyPressEvent(event);

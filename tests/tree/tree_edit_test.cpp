@@ -105,7 +105,7 @@ TEST(TreeActionsTest, TheNameDialogsTexts) {
   EXPECT_EQ(Utf16ToUtf8(PositionButtonText(NewNodePosition::kAfter, u"Verbindungsmaterial", true)),
             "Nach Verbindung.. einfügen");
   EXPECT_EQ(Utf16ToUtf8(PositionButtonText(NewNodePosition::kInto, u"Kabel", true)),
-            "In Kabel einfügen");
+            "In Kabel.. einfügen");
   EXPECT_TRUE(NameAccepted(u" x "));
   EXPECT_FALSE(NameAccepted(u" \t "));
 }

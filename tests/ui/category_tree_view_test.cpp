@@ -52,6 +52,9 @@ class CategoryTreeViewTest : public QObject {
     QCOMPARE(Caption(handler.SelectedNode()), QStringLiteral("Kabel"));
     QTest::keyClick(&view, Qt::Key_Return);
     QCOMPARE(opened, (std::vector<std::u16string>{u"Kabel", u"Kabel"}));
+    // A click on the empty area below the nodes shows the selected one again.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(100, 290));
+    QCOMPARE(opened, (std::vector<std::u16string>{u"Kabel", u"Kabel", u"Kabel"}));
   }
 
   void WheelAndTypeAheadMoveTheSelectionOnly() {
@@ -69,6 +72,14 @@ class CategoryTreeViewTest : public QObject {
     QCOMPARE(view.TreeModel()->NodeAt(view.currentIndex()), handler.SelectedNode());
     view.keyboardSearch(QStringLiteral("kan"));
     QCOMPARE(Caption(handler.SelectedNode()), QStringLiteral("Kanal"));
+    QCOMPARE(opened, 0);
+    // Typed keys make up one text while they follow each other quickly.
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(&view, QStringLiteral("ab"));
+    QCOMPARE(Caption(handler.SelectedNode()), QStringLiteral("Abzweig"));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(&view, QStringLiteral("ka"));
+    QCOMPARE(Caption(handler.SelectedNode()), QStringLiteral("Kabel"));
     QCOMPARE(opened, 0);
   }
 
@@ -134,6 +145,14 @@ class CategoryTreeViewTest : public QObject {
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.Position(), NewNodePosition::kIntoFirst);
     QCOMPARE(dialog.Name(), QStringLiteral("Neu"));
+
+    // Enter closes the dialog even with an empty name, which answers no.
+    TDDVSTHandlerNewNodeDlg empty(nullptr, QStringLiteral("  "), &kabel, true);
+    QTimer::singleShot(0, [&empty] { QTest::keyClick(empty.Edit(), Qt::Key_Return); });
+    QString name;
+    NewNodePosition position = NewNodePosition::kBefore;
+    QVERIFY(!empty.Ask(name, position));
+    QCOMPARE(empty.result(), int(QDialog::Accepted));
 
     TDDVSTHandlerNewNodeDlg rename(nullptr, QStringLiteral("A.."), &kabel, false);
     QCOMPARE(rename.OkButton()->text(), QStringLiteral("Fertig!"));

@@ -240,7 +240,8 @@ class MainWindowTest : public QObject {
     AddSource("Gut", "Nr;Gruppe\r\n1;Kabel\r\n");
     QVERIFY(window.OpenSource("Gut"));
     QVERIFY(window.SendButton()->isEnabled());
-    QVERIFY(window.SearchBox()->isEnabled());
+    QVERIFY(window.BasketButton()->isEnabled());
+    QVERIFY(!window.SearchBox()->isEnabled());  // it has no search columns
     QCOMPARE(boxes.texts().size(), qsizetype{1});
   }
 
@@ -296,12 +297,15 @@ class MainWindowTest : public QObject {
     job->OnDone = [](TCustomDataObj&, const std::string&) {};
     window.Request().RunJob(window.Jobs(), std::move(job), "Block");
     QCOMPARE(window.Jobs().PendingJobs(), 1);
+    QSignalSpy closing(&window, &MainWindow::closing);
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());
+    QCOMPARE(closing.count(), 0);  // nothing is saved for a refused close
     release = true;
     QTRY_COMPARE(window.Jobs().PendingJobs(), 0);
     QVERIFY(window.close());
     QVERIFY(!window.isVisible());
+    QCOMPARE(closing.count(), 1);
   }
 
   void StaleViewsAreDropped() {
@@ -332,6 +336,43 @@ class MainWindowTest : public QObject {
     QCOMPARE(replaced.count(), 1);
     QCOMPARE(window.Views().CurrentViewName(), rohr->Data.Query);
     QCOMPARE(window.CurrentDataset().RecordCount(), 1);
+  }
+
+  void SearchBoxNeedsSearchColumnsAndFoundTextsGoToTheHistory() {
+    AddSource("Ohne", "Nr;Gruppe\r\n1;Kabel\r\n");
+    AddSource("Mit", "Nr;Gruppe\r\n1;Kabel\r\n");
+    dir_->WriteFile(root() + "Mit/setup.txt",
+                    "CategoryColName=Gruppe\r\nCategoryCol=1\r\nFindCols=Nr\r\n");
+    {
+      MainWindow window("Ohne", Options());
+      WaitForStartUp(window);
+      QVERIFY(!window.SearchBox()->isEnabled());
+      QCOMPARE(window.SearchBox()->placeholderText(),
+               QStringLiteral("Bitte beim Import Spalten festlegen!"));
+    }
+    MainWindow window("Mit", Options());
+    WaitForStartUp(window);
+    QVERIFY(window.SearchBox()->isEnabled());
+    QCOMPARE(window.SearchBox()->placeholderText(), QStringLiteral("Suchbegriff [F3]"));
+
+    // A search view that found something: its text belongs in the history;
+    // one that found nothing, or a category view, does not.
+    QSignalSpy found(&window, &MainWindow::searchSucceeded);
+    window.SearchBox()->setText(QStringLiteral("kabel"));
+    const auto load = [&](const std::string& name, int rows) {
+      TDSSimpleAPI job;
+      job.ResultSet = std::make_unique<TVirtualDataSet>();
+      test::OpenTextDataset(*job.ResultSet, {"Nr"});
+      for (int i = 0; i < rows; ++i) test::AppendRows(*job.ResultSet, {{"1"}});
+      window.ViewLoaded(job, name);
+    };
+    load(window.Views().BeginSearchView(), 0);
+    QCOMPARE(found.count(), 0);
+    load(window.Views().BeginCategoryView("/kabel.file"), 2);
+    QCOMPARE(found.count(), 0);
+    load(window.Views().BeginSearchView(), 2);
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(found.first().first().toString(), QStringLiteral("kabel"));
   }
 
   void InfoBarSlidesInAndIsTakenOnce() {

@@ -1,6 +1,5 @@
 #include "ui/grid/article_grid_hookup.h"
 
-#include <QEvent>
 #include <exception>
 
 #include "sources/csv_request.h"
@@ -37,25 +36,13 @@ ArticleGridView* InstallArticleGrid(MainWindow& window) {
   QObject::connect(&window, &MainWindow::applySortKeyRequested, grid,
                    [&window, grid] { grid->ApplySortKey(window.SortKey()); });
   // The column layout is saved when the window closes, with the sort key.
-  class CloseWatcher : public QObject {
-   public:
-    CloseWatcher(ArticleGridView* watched_grid, QObject* parent)
-        : QObject(parent), grid_(watched_grid) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::Close) {
-        try {
-          grid_->SaveColumnLayout();
-        } catch (const std::exception&) {
-          // A lost layout is not worth holding the window open for.
-        }
-      }
-      return QObject::eventFilter(watched, event);
+  QObject::connect(&window, &MainWindow::closing, grid, [grid] {
+    try {
+      grid->SaveColumnLayout();
+    } catch (const std::exception&) {
+      // A lost layout is not worth holding the window open for.
     }
-
-   private:
-    ArticleGridView* grid_;
-  };
-  window.installEventFilter(new CloseWatcher(grid, grid));
+  });
   return grid;
 }
 
