@@ -14,6 +14,7 @@
 #include "tree/tree_clipboard.h"
 #include "tree/tree_handler.h"
 #include "ui/category_tree_model.h"
+#include "ui/clipboard_mime.h"
 #include "ui/markup/mini_html_menu.h"
 #include "ui/new_node_dialog.h"
 #include "ui/text_convert.h"
@@ -21,11 +22,9 @@
 namespace av::ui {
 namespace {
 
-// The clipboard formats travel as MIME types of their own; the captions also
-// as plain text for other programs.
+// The captions also travel as plain text for other programs.
 QString MimeTypeOf(const std::string& format) {
-  return QStringLiteral("application/x-artikelview;format=\"%1\"")
-      .arg(QString::fromStdString(format));
+  return RegisteredFormatMime(format);
 }
 
 QMimeData* ToMimeData(const ClipboardContent& content) {

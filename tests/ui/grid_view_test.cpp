@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "shell/column_layout.h"
 #include "support/dataset_fixtures.h"
 #include "support/scratch_dir.h"
+#include "ui/grid/article_grid_delegate.h"
 #include "ui/grid/article_grid_header.h"
 #include "ui/grid/article_grid_model.h"
 #include "ui/grid/article_grid_view.h"
@@ -19,6 +21,7 @@ using av::SortIndicator;
 using av::TLastDatasetIndex;
 using av::TVirtualDataSet;
 using av::ui::ArticleGridView;
+using av::ui::ElidePath;
 using av::ui::GridSource;
 
 namespace {
@@ -145,6 +148,10 @@ class GridViewTest : public QObject {
     QCOMPARE(
         QApplication::clipboard()->text(),
         QStringLiteral("\"Nr\",\"Text\",\"Preis\"\r\n\"2\",\"Muffe \"\"3/4\"\"\",\"0,20\"\r\n"));
+    // The same lines in the registered "CSV" format, as the dataset holds them.
+    QCOMPARE(QApplication::clipboard()->mimeData()->data(
+                 QStringLiteral("application/x-artikelview;format=\"CSV\"")),
+             QByteArray("\"Nr\",\"Text\",\"Preis\"\r\n\"2\",\"Muffe \"\"3/4\"\"\",\"0,20\"\r\n"));
   }
 
   void CopyRowsCopiesTheSelectionInOrderAndVisibleColumnsOnly() {
@@ -248,6 +255,37 @@ class GridViewTest : public QObject {
     QCOMPARE(shown.size(), std::size_t(2));
     QVERIFY(shown[0].ends_with(
         "Quelle/images/Bilder m\xFCssen in dieses Verzeichnis gelegt werden.txt"));
+  }
+
+  void HintsShowWhatTheCellCutsOff() {
+    grid_->Header().resizeSection(1, 40);
+    dataset_->SetRecNo(1);
+    dataset_->Edit();
+    dataset_->Fields(1).SetAsString("Rohr <DN 50> verzinkt, 2 m lang");
+    dataset_->Post();
+    const auto at = [this](int row, int column) {
+      return grid_->visualRect(grid_->GridModel().index(row, column)).center();
+    };
+    QCOMPARE(grid_->CellHint(at(0, 1)),
+             QStringLiteral("<p>Rohr &lt;DN 50&gt; verzinkt, 2 m lang</p>"));
+    QCOMPARE(grid_->CellHint(at(0, 0)), QString());  // "1" fits
+    dataset_->Edit();
+    dataset_->Fields(1).SetAsString("picture://ordner/unterordner/bild-mit-langem-namen.jpg");
+    dataset_->Post();
+    grid_->viewport()->update();
+    QCOMPARE(grid_->CellHint(at(0, 1)), QString());  // links have none
+
+    // Links are cut in their folders first, then at the end of the name.
+    const QFontMetrics metrics(grid_->font());
+    const QString link = QStringLiteral("Link: ordner/unterordner/bild.jpg");
+    const int name = metrics.horizontalAdvance(QStringLiteral("/bild.jpg"));
+    const QString cut =
+        ElidePath(metrics, link, name + metrics.horizontalAdvance(QStringLiteral("Link: or")));
+    QVERIFY(cut.startsWith(QStringLiteral("Link: ")));
+    QVERIFY(cut.endsWith(QStringLiteral("\u2026/bild.jpg")));
+    QCOMPARE(ElidePath(metrics, link, 10000), link);
+    QCOMPARE(ElidePath(metrics, link, name - 2),
+             metrics.elidedText(QStringLiteral("/bild.jpg"), Qt::ElideRight, name - 2));
   }
 
  private:

@@ -4,12 +4,14 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMimeData>
 
 #include "common/mini_html.h"
 #include "engine/copy_rows_text.h"
 #include "engine/csv_export.h"
 #include "engine/virtual_dataset.h"
 #include "shell/open_link.h"
+#include "ui/clipboard_mime.h"
 #include "ui/grid/ansi_qstring.h"
 #include "ui/grid/article_grid_header.h"
 #include "ui/grid/article_grid_model.h"
@@ -80,7 +82,12 @@ void ArticleGridView::CopyRows() {
     columns.push_back({logical, model_->FieldName(logical)});
   }
   const std::string text = CopyRowsText(*dataset, columns, handler_->Selection().Items());
-  QApplication::clipboard()->setText(AnsiToQString(text));
+  // Plain text for other programs, the "CSV" format for the source list.
+  auto* mime = new QMimeData();
+  mime->setText(AnsiToQString(text));
+  mime->setData(RegisteredFormatMime(kCsvClipboardFormat),
+                QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  QApplication::clipboard()->setMimeData(mime);
 }
 
 void ArticleGridView::SaveAllAsCsv() {

@@ -72,6 +72,16 @@ int LineTop(const QFontMetrics& metrics, const QRect& rect) {
 
 }  // namespace
 
+QString ElidePath(const QFontMetrics& metrics, const QString& text, int width) {
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  const qsizetype cut = std::max(text.lastIndexOf(u'\\'), text.lastIndexOf(u'/'));
+  if (cut <= 0) return metrics.elidedText(text, Qt::ElideRight, width);
+  const QString name = text.mid(cut);
+  const int name_width = metrics.horizontalAdvance(name);
+  if (name_width >= width) return metrics.elidedText(name, Qt::ElideRight, width);
+  return metrics.elidedText(text.left(cut), Qt::ElideRight, width - name_width) + name;
+}
+
 ArticleGridDelegate::ArticleGridDelegate(ArticleGridView& grid)
     : QStyledItemDelegate(&grid), grid_(grid) {}
 
@@ -88,8 +98,10 @@ const QStaticText& ArticleGridDelegate::Line(QPainter& painter, const QString& t
   key += u'\n';
   key += fitting;
   if (const QStaticText* hit = lines_.object(key)) return *hit;
-  const QString shown =
-      mode == Qt::ElideNone ? fitting : painter.fontMetrics().elidedText(fitting, mode, width);
+  const QString shown = mode == Qt::ElideNone ? fitting
+                        : mode == Qt::ElideMiddle
+                            ? ElidePath(painter.fontMetrics(), fitting, width)
+                            : painter.fontMetrics().elidedText(fitting, mode, width);
   auto* line = new QStaticText(shown);
   line->setTextFormat(Qt::PlainText);
   line->prepare(QTransform(), painter.font());
@@ -182,8 +194,10 @@ void ArticleGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     case CellPlan::Kind::kLink:
       brush = selected_cell ? kWhite : kLinkBackground;
       pen = kBlue;
+      // A link keeps the bold of its column.
+      font.setBold(grid_.CellRules().IsBoldColumn(f.FieldName()));
       rect.adjust(2, 2, 0, 0);
-      elide = Qt::ElideMiddle;  // the end of a path is what tells pictures apart
+      elide = Qt::ElideMiddle;  // stands for the path ellipsis: file names tell pictures apart
       break;
   }
   painter->fillRect(option.rect, ToQColor(brush));

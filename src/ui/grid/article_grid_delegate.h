@@ -10,12 +10,17 @@
 
 #include <QCache>
 #include <QFont>
+#include <QFontMetrics>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
 namespace av::ui {
 
 class ArticleGridView;
+
+// Path and end ellipsis, for links: the folders give way before the file
+// name, which is cut at its end only when it does not fit alone.
+QString ElidePath(const QFontMetrics& metrics, const QString& text, int width);
 
 class ArticleGridDelegate : public QStyledItemDelegate {
   Q_OBJECT

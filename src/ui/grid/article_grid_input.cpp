@@ -7,8 +7,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "shell/grid_cell_rules.h"
+#include "ui/grid/ansi_qstring.h"
 #include "ui/grid/article_grid_header.h"
 #include "ui/grid/article_grid_model.h"
 #include "ui/grid/article_grid_view.h"
@@ -239,15 +241,34 @@ void ArticleGridView::focusOutEvent(QFocusEvent* event) {
 }
 
 bool ArticleGridView::viewportEvent(QEvent* event) {
-  // No hint over a link cell.
+  // The hint of a cell is its whole text, where the cell cuts it off; no
+  // hint over a link cell.
   if (event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);
-    if (IsLinkCell(help->pos())) {
+    const QString hint = CellHint(help->pos());
+    if (hint.isEmpty()) {
+      QToolTip::hideText();
       event->ignore();
-      return true;
+    } else {
+      QToolTip::showText(help->globalPos(), hint, viewport(), visualRect(indexAt(help->pos())));
     }
+    return true;
   }
   return QTableView::viewportEvent(event);
+}
+
+QString ArticleGridView::CellHint(const QPoint& viewport_pos) const {
+  const QModelIndex index = indexAt(viewport_pos);
+  if (!index.isValid() || IsLinkCell(viewport_pos)) return {};
+  const QString text = AnsiToQString(model_->CellText(index.row(), index.column()));
+  if (text.isEmpty()) return {};
+  QFont font = this->font();
+  const std::string field = model_->FieldName(index.column());
+  font.setBold(rules_.IsBoldColumn(field) || rules_.IsNonZeroColumn(field));
+  const int room = visualRect(index).width() - 4;
+  if (QFontMetrics(font).horizontalAdvance(text) <= room) return {};
+  // Rich text, so that long texts wrap.
+  return QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 bool ArticleGridView::IsLinkCell(const QPoint& viewport_pos) const {

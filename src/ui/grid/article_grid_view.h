@@ -93,6 +93,9 @@ class ArticleGridView : public QTableView, public TRubberGrid {
   void SetHighlightColumns(std::string_view bold_columns, std::string_view non_zero_columns);
   void SetHighlightWords(std::vector<std::string> words);
   const GridCellRules& CellRules() const { return rules_; }
+  // The hint of the cell at a viewport point (markup): its whole text where
+  // the cell cuts it off; empty for other cells and links.
+  QString CellHint(const QPoint& viewport_pos) const;
   const std::vector<std::string>& HighlightWords() const { return highlight_words_; }
 
   // --- selection ---
