@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QSizeGrip>
 #include <QSplitter>
 #include <QTableView>
@@ -20,10 +21,13 @@
 
 #include "common/code_page.h"
 #include "common/mini_html.h"
+#include "common/paths.h"
 #include "engine/virtual_dataset.h"
 #include "hostlink/ipc_values.h"
 #include "jobs/api_access.h"
 #include "jobs/custom_data_obj.h"
+#include "search/highlight_words.h"
+#include "search/search_history.h"
 #include "sources/csv_request.h"
 #include "sources/csv_setup.h"
 #include "tree/source_tree.h"
@@ -37,6 +41,7 @@
 #include "ui/markup/mini_html_label.h"
 #include "ui/message_box.h"
 #include "ui/qt_dispatcher.h"
+#include "ui/search/suggest_combo_box.h"
 #include "ui/text_convert.h"
 
 namespace av::ui {
@@ -52,6 +57,8 @@ constexpr int kBottomBarHeight = 27;
 constexpr int kTreePaneWidth = 208;
 constexpr int kBasketPanelWidth = 123 * 3;
 constexpr int kCaptionInterval = 10000;
+// The name of the search history files in a source's "Suggest/" folder.
+constexpr const char* kSearchHistoryName = "470CC269-107B-7F49-3AB7-48D641EC53DB";
 
 QFrame* WhiteBar(QWidget* parent, int height) {
   auto* bar = new QFrame(parent);
@@ -148,8 +155,24 @@ void MainWindow::BuildLayout() {
   basket_row->setContentsMargins(0, 0, 0, 0);
   basket_button_ = FlatButton(basket_panel, QStringLiteral("Start Korb"));
   basket_button_->setObjectName(QStringLiteral("FStartBasket"));
-  search_box_ = new QLineEdit(basket_panel);
+  search_box_ = new TSuggestComboBox(basket_panel);
   search_box_->setObjectName(QStringLiteral("SearchBox"));
+  QFont box_font(QStringLiteral("Tahoma"));
+  box_font.setPixelSize(12);
+  search_box_->setFont(box_font);
+  search_box_->setFocusPolicy(Qt::ClickFocus);
+  search_box_->setToolTip({});
+  connect(search_box_, &QLineEdit::textChanged, this, &MainWindow::SearchTextChanged);
+  connect(search_box_, &TSuggestComboBox::enterPressed, this, &MainWindow::SubmitSearch);
+  connect(search_box_, &TSuggestComboBox::stepRequested, this, &MainWindow::gridStepRequested);
+  connect(search_box_, &TSuggestComboBox::focusEntered, this, [this] {
+    // Back in the box after the search was cancelled: search again.
+    if (no_search_shown_ && !Trim(ToAnsi(search_box_->text())).empty()) SubmitSearch();
+  });
+  connect(this, &MainWindow::searchSucceeded, this, [this](const QString& text) {
+    SearchHistory& history = search_box_->History();
+    history.AddHistoryWords(history.HistoryNumber(), false, {ToAnsi(text)});
+  });
   basket_row->addWidget(basket_button_);
   basket_row->addWidget(search_box_, 1);
   top->addWidget(basket_panel);
@@ -161,6 +184,19 @@ void MainWindow::BuildLayout() {
   connect(source_button_, &QToolButton::clicked, this, &MainWindow::sourceChoiceRequested);
   connect(send_button_, &QToolButton::clicked, this, &MainWindow::sendRequested);
   connect(basket_button_, &QToolButton::clicked, this, &MainWindow::basketRequested);
+  // The window sees these keys first, wherever the focus is.
+  const auto key = [this](Qt::Key k, auto handler) {
+    auto* shortcut = new QShortcut(QKeySequence(k), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, handler);
+  };
+  key(Qt::Key_F3, [this] {
+    if (search_box_->isEnabled()) search_box_->setFocus(Qt::ShortcutFocusReason);
+  });
+  key(Qt::Key_F5, [this] { ShowSelectedCategory(); });
+  key(Qt::Key_F7, [this] {
+    if (send_button_->isEnabled()) send_button_->click();
+  });
   SetSourceControlsEnabled(false);
 
   // Middle: the tree pane, the splitter, the grid.
@@ -316,17 +352,38 @@ bool MainWindow::OpenSource(const std::string& name) {
   } catch (const std::exception&) {
     highlight_columns_ = {};
   }
-  // Searching needs the columns to search in, chosen at the import.
-  search_box_->setEnabled(searchable);
-  search_box_->setPlaceholderText(searchable
-                                      ? QStringLiteral("Suchbegriff [F3]")
-                                      : QStringLiteral("Bitte beim Import Spalten festlegen!"));
   if (current_dataset_->FieldCount() > 0) emit sourceOpened();
   tree_.RestoreLastState(request_->Root() + source + "/" + std::string(kLastStateFileName), this);
   tree_view_->SyncSelection();
   ShowSelectedCategory();
   emit applySortKeyRequested();
+  SetUpSearchBox(request_->SourceFolder(), searchable);
   return true;
+}
+
+void MainWindow::SetUpSearchBox(const std::string& source_folder, bool searchable) {
+  SearchHistoryGroup& group = SearchHistoryGroup::Global();
+  group.SetHistoryFolder(source_folder + "Suggest/");
+  group.SetHistoryName(kSearchHistoryName);
+  search_box_->History().SelectHistory(1);
+  // Searching needs the columns to search in, chosen at the import.
+  search_box_->setEnabled(searchable);
+  search_box_->SetPrompt(searchable ? QString::fromLatin1(TSuggestComboBox::kDefaultPrompt)
+                                    : QStringLiteral("Bitte beim Import Spalten festlegen!"));
+  // Read again from the new source's history file when the box needs it.
+  search_box_->History().EmptyWithoutSaving();
+}
+
+QLineEdit* MainWindow::SearchBox() const {
+  return search_box_;
+}
+
+void MainWindow::SearchTextChanged(const QString& text) {
+  std::vector<std::string> words;
+  PrepareWordList(words, ToAnsi(text), 3);
+  if (words == highlight_words_) return;
+  highlight_words_ = std::move(words);
+  emit highlightWordsChanged();
 }
 
 void MainWindow::ConstructView() {

@@ -46,6 +46,7 @@ namespace av::ui {
 
 class CategoryTreeModel;
 class CategoryTreeView;
+class TSuggestComboBox;
 class DatasetPreviewModel;
 class MiniHtmlLabel;
 class QtDispatcher;
@@ -79,6 +80,9 @@ class MainWindow : public QWidget, private LastStateExchange {
   void ShowSelectedCategory();
   // The OnDone handler of the view jobs.
   void ViewLoaded(TCustomDataObj& job, const std::string& job_name);
+  // The search box's Enter: searches for its text (or shows the category
+  // again for an empty box).
+  void SubmitSearch();
   // The search's info strip under the top bar.
   void ShowSearchInfo(const std::string& query);
   void ShowBusyIndicator();
@@ -104,7 +108,8 @@ class MainWindow : public QWidget, private LastStateExchange {
   QToolButton* SendButton() const { return send_button_; }
   QToolButton* BasketButton() const { return basket_button_; }
   QToolButton* SourceButton() const { return source_button_; }
-  QLineEdit* SearchBox() const { return search_box_; }
+  QLineEdit* SearchBox() const;
+  TSuggestComboBox* SuggestBox() const { return search_box_; }
   CategoryTreeView* TreeView() const { return tree_view_; }
   QProgressBar* BusyIndicator() const { return busy_indicator_; }
   QCheckBox* ForegroundBox() const { return foreground_box_; }
@@ -137,6 +142,11 @@ class MainWindow : public QWidget, private LastStateExchange {
   void searchSucceeded(const QString& text);
   // The window may close and is about to save its state.
   void closing();
+  // The words to mark in the grid changed (HighlightWords).
+  void highlightWordsChanged();
+  // Up or Down in the search box: the grid moves to the previous or next
+  // record.
+  void gridStepRequested(int delta);
   // The buttons of the top bar.
   void sourceChoiceRequested();
   void sendRequested();
@@ -154,6 +164,8 @@ class MainWindow : public QWidget, private LastStateExchange {
   void SetSourceControlsEnabled(bool enabled);
   void InfoBarClosed(bool reload);
   void SetWaitCursor(bool on);
+  void SearchTextChanged(const QString& text);
+  void SetUpSearchBox(const std::string& source_folder, bool searchable);
   void ExchangeLastState(StringList& values, bool saving) override;
 
   const std::string source_argument_;
@@ -187,7 +199,7 @@ class MainWindow : public QWidget, private LastStateExchange {
   QToolButton* source_button_ = nullptr;
   QToolButton* send_button_ = nullptr;
   QToolButton* basket_button_ = nullptr;
-  QLineEdit* search_box_ = nullptr;
+  TSuggestComboBox* search_box_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QWidget* tree_pane_ = nullptr;
   CategoryTreeView* tree_view_ = nullptr;

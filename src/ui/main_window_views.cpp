@@ -10,6 +10,7 @@
 
 #include "common/code_page.h"
 #include "engine/virtual_dataset.h"
+#include "jobs/api_access.h"
 #include "jobs/custom_data_obj.h"
 #include "sources/csv_request.h"
 #include "ui/dataset_preview_model.h"
@@ -17,6 +18,7 @@
 #include "ui/main_window.h"
 #include "ui/markup/mini_html_label.h"
 #include "ui/message_box.h"
+#include "ui/search/suggest_combo_box.h"
 #include "ui/text_convert.h"
 
 namespace av::ui {
@@ -75,6 +77,29 @@ void MainWindow::ViewLoaded(TCustomDataObj& job, const std::string& job_name) {
   }
   HideBusyIndicator();
   SetWaitCursor(false);
+}
+
+void MainWindow::SubmitSearch() {
+  const std::string box_text = ToAnsi(search_box_->text());
+  const SearchRequest decision = DecideSearch(box_text, jobs_->PendingJobs());
+  if (decision.action == SearchRequest::Action::kShowCategory) return ShowSelectedCategory();
+  if (decision.action == SearchRequest::Action::kIgnore) return;
+  SetWaitCursor(true);
+  ShowSearchInfo(decision.query);
+  const std::string& view_name = views_.BeginSearchView();
+  stopwatch_.Restart();
+  status_label_->setText(FromAnsi(SearchingStatusText(box_text)));
+  ShowBusyIndicator();
+  try {
+    StartViewJob(
+        *request_, *current_dataset_, request_->SourceFolder(), request_->CategoryFolder(),
+        [this](TCustomDataObj& job, const std::string& job_name) { ViewLoaded(job, job_name); },
+        view_name, decision.query);
+  } catch (const std::exception& error) {
+    HideBusyIndicator();
+    SetWaitCursor(false);
+    ShowMessage(this, FromAnsi(error.what()));
+  }
 }
 
 void MainWindow::ShowSearchInfo(const std::string& query) {

@@ -90,6 +90,45 @@ class GridHookupTest : public QObject {
     window.reset();
     QVERIFY(dir_->Exists(root() + "Kat/CSVResponse.Kat.columns"));
   }
+
+  void F7SendsTheSelectedRowsInTheirOrder() {
+    AddSource("Kat", "Nr;Gruppe\r\n1;Kabel\r\n2;Kabel\r\n3;Kabel\r\n4;Kabel\r\n");
+    MainWindowOptions options;
+    options.root = root();
+    options.read_host_version = [] { return std::string(); };
+    MainWindow window("Kat", options);
+    ArticleGridView* grid = InstallArticleGrid(window);
+    window.show();
+    QTRY_VERIFY(window.StartedUp());
+    window.Tree().SelectNode(window.Tree().Tree().ForEach(
+        [](TreeNode& node) { return !(node.Data.Caption == u"Kabel" && !node.Data.IsFolder()); }));
+    window.ShowSelectedCategory();
+    QTRY_COMPARE(grid->GridModel().rowCount(), 4);
+    QTRY_COMPARE(window.Jobs().PendingJobs(), 0);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // Collected for the basket: rows 4 and 2 as selected; the grid stays on
+    // its record.
+    window.SetBasketMode(true);
+    grid->setCurrentIndex(grid->GridModel().index(2, 0));
+    grid->SelectionHandler().Selection().Add(4);
+    grid->SelectionHandler().Selection().Add(2);
+    QTest::keyClick(&window, Qt::Key_F7);
+    TVirtualDataSet& outgoing = window.Request().OutgoingRows();
+    QCOMPARE(outgoing.RecordCount(), 2);
+    outgoing.First();
+    QCOMPARE(outgoing.Fields(0).AsString(), std::string("4"));
+    outgoing.Next();
+    QCOMPARE(outgoing.Fields(0).AsString(), std::string("2"));
+    QCOMPARE(window.CurrentDataset().RecNo(), 3);
+
+    // Without the basket the rows are sent (to no host here) and dropped.
+    window.SetBasketMode(false);
+    grid->SelectionHandler().ClearSelection(true);
+    QTest::keyClick(&window, Qt::Key_F7);
+    QVERIFY(!outgoing.Active() || outgoing.RecordCount() == 0);
+  }
 };
 
 QTEST_MAIN(GridHookupTest)

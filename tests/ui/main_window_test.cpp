@@ -18,7 +18,9 @@
 #include "engine/virtual_dataset.h"
 #include "jobs/api_access.h"
 #include "jobs/custom_data_obj.h"
+#include "search/search_history.h"
 #include "search/search_jobs.h"
+#include "search/view_jobs.h"
 #include "sources/csv_import.h"
 #include "sources/csv_request.h"
 #include "support/dataset_fixtures.h"
@@ -30,6 +32,7 @@
 #include "ui/main_window_texts.h"
 #include "ui/markup/mini_html_label.h"
 #include "ui/message_box.h"
+#include "ui/search/suggest_combo_box.h"
 #include "ui/text_convert.h"
 
 using namespace av;
@@ -347,13 +350,13 @@ class MainWindowTest : public QObject {
       MainWindow window("Ohne", Options());
       WaitForStartUp(window);
       QVERIFY(!window.SearchBox()->isEnabled());
-      QCOMPARE(window.SearchBox()->placeholderText(),
+      QCOMPARE(window.SuggestBox()->Prompt(),
                QStringLiteral("Bitte beim Import Spalten festlegen!"));
     }
     MainWindow window("Mit", Options());
     WaitForStartUp(window);
     QVERIFY(window.SearchBox()->isEnabled());
-    QCOMPARE(window.SearchBox()->placeholderText(), QStringLiteral("Suchbegriff [F3]"));
+    QCOMPARE(window.SuggestBox()->Prompt(), QStringLiteral("Suchbegriff [F3]"));
 
     // A search view that found something: its text belongs in the history;
     // one that found nothing, or a category view, does not.
@@ -373,6 +376,36 @@ class MainWindowTest : public QObject {
     load(window.Views().BeginSearchView(), 2);
     QCOMPARE(found.count(), 1);
     QCOMPARE(found.first().first().toString(), QStringLiteral("kabel"));
+  }
+
+  void EnterInTheSearchBoxSearchesAndRemembersTheText() {
+    AddSource("Kat", "Nr;Gruppe;Text\r\n1;Kabel;NYM-J Kabel\r\n2;Rohr;Kupferrohr\r\n"
+                     "3;Kabel;Erdkabel\r\n");
+    dir_->WriteFile(root() + "Kat/setup.txt",
+                    "CategoryColName=Gruppe\r\nCategoryCol=1\r\nFindCols=Text\r\n");
+    MainWindow window("Kat", Options());
+    WaitForStartUp(window);
+    QSignalSpy marks(&window, &MainWindow::highlightWordsChanged);
+    window.SearchBox()->setText(QStringLiteral("  kabel "));
+    QCOMPARE(marks.count(), 1);
+    QCOMPARE(window.HighlightWords(), (StringList{"kabel"}));
+    QSignalSpy replaced(&window, &MainWindow::datasetReplaced);
+    QTest::keyClick(window.SearchBox(), Qt::Key_Return);
+    QVERIFY(TInfoBar::Find(window.TopBar()));
+    QTRY_COMPARE(replaced.count(), 1);
+    QCOMPARE(window.CurrentDataset().RecordCount(), 2);
+    QVERIFY(IsSearchViewName(window.Views().CurrentViewName()));
+    // The text found something: it is in the source's search history now.
+    QVERIFY(window.SuggestBox()->History().Store().Contains("kabel"));
+    QVERIFY(dir_->Exists(root() + "Kat/Suggest/SuggestFind/"
+                         "470CC269-107B-7F49-3AB7-48D641EC53DB.SFH1.TXT"));
+    // F5 shows the selected category again.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.Tree().SelectNode(FindCategory(window.Tree(), u"Kabel"));
+    QTest::keyClick(&window, Qt::Key_F5);
+    QTRY_COMPARE(replaced.count(), 2);
+    QVERIFY(!IsSearchViewName(window.Views().CurrentViewName()));
   }
 
   void InfoBarSlidesInAndIsTakenOnce() {

@@ -14,4 +14,10 @@ class MainWindow;
 // The grid is owned by the window from then on.
 ArticleGridView* InstallArticleGrid(MainWindow& window);
 
+// The send button and F7: the grid's selected rows in selection order (the
+// current row without a selection) go to the request's outgoing rows, and
+// are sent to the host at once unless the basket collects them. Nothing
+// happens for an empty grid.
+void SendRows(MainWindow& window, ArticleGridView& grid);
+
 }  // namespace av::ui
