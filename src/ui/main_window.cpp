@@ -386,6 +386,43 @@ void MainWindow::SearchTextChanged(const QString& text) {
   emit highlightWordsChanged();
 }
 
+void MainWindow::OpenChosenSource(const std::string& name, bool imported) {
+  auto_construct_requested_ = imported;
+  try {
+    try {
+      OpenSource(name);
+    } catch (const std::exception&) {
+      auto_construct_requested_ = true;
+      OpenSource(name);
+    }
+  } catch (...) {
+    auto_construct_requested_ = false;
+    throw;
+  }
+  auto_construct_requested_ = false;
+}
+
+void MainWindow::SetDimmed(bool dimmed) {
+  if (!dim_overlay_) {
+    dim_overlay_ = new QWidget(this);
+    dim_overlay_->setObjectName(QStringLiteral("DimOverlay"));
+    dim_overlay_->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 90);"));
+    dim_overlay_->hide();
+  }
+  dim_overlay_->setGeometry(rect());
+  dim_overlay_->setVisible(dimmed);
+  if (dimmed) dim_overlay_->raise();
+}
+
+bool MainWindow::Dimmed() const {
+  return dim_overlay_ && dim_overlay_->isVisible();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (dim_overlay_) dim_overlay_->setGeometry(rect());
+}
+
 void MainWindow::ConstructView() {
   SetWaitCursor(true);
   auto_construct_requested_ = true;

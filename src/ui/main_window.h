@@ -80,6 +80,14 @@ class MainWindow : public QWidget, private LastStateExchange {
   void ShowSelectedCategory();
   // The OnDone handler of the view jobs.
   void ViewLoaded(TCustomDataObj& job, const std::string& job_name);
+  // Opens a source chosen in the source list window: after an import
+  // (imported) with an automatically built view; when opening fails, once
+  // more with one. A second failure propagates.
+  void OpenChosenSource(const std::string& name, bool imported);
+  // Dims the window (and blocks its input) while a background job fills
+  // what it needs.
+  void SetDimmed(bool dimmed);
+  bool Dimmed() const;
   // The search box's Enter: searches for its text (or shows the category
   // again for an empty box).
   void SubmitSearch();
@@ -156,6 +164,7 @@ class MainWindow : public QWidget, private LastStateExchange {
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void FormCreate();
@@ -200,6 +209,7 @@ class MainWindow : public QWidget, private LastStateExchange {
   QToolButton* send_button_ = nullptr;
   QToolButton* basket_button_ = nullptr;
   TSuggestComboBox* search_box_ = nullptr;
+  QWidget* dim_overlay_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QWidget* tree_pane_ = nullptr;
   CategoryTreeView* tree_view_ = nullptr;
