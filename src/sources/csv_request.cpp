@@ -211,11 +211,9 @@ void TCSVRequest::ListCategories(StringList& list, TVirtualDataSet& dataset) {
     if (entry.kind != platform::EntryKind::kFile && !env.FileExists(folder + entry.name)) continue;
     list.push_back(DecodeCategoryFileName(folder + entry.name));
   }
-  if (outgoing_rows_->Active()) {
-    outgoing_rows_->ClearRecords();
-    outgoing_rows_->ClearFieldDefs();
-    outgoing_rows_->Close();
-  }
+  // Closed first: an open dataset keeps its fields.
+  outgoing_rows_->Close();
+  outgoing_rows_->ClearFieldDefs();
 }
 
 void TCSVRequest::AddRow(TVirtualDataSet& dataset) {

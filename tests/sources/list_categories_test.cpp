@@ -62,6 +62,27 @@ TEST_F(ListCategoriesTest, ListsEveryCategoryFileDecodedAndGivesTheStructure) {
   EXPECT_EQ(dataset.FieldDefs()[2].type, FieldType::kString);
 }
 
+TEST_F(ListCategoriesTest, DropsTheRowsCollectedForSending) {
+  ImportCatalog();
+  // Rows collected from the source shown before (a send leaves the emptied
+  // rows open with their structure).
+  TVirtualDataSet shown;
+  shown.AddFieldDef("Alt", FieldType::kString, 10);
+  shown.Open();
+  shown.Append();
+  shown.Fields(0).SetAsString("x");
+  shown.Post();
+  request_.AddRow(shown);
+  ASSERT_TRUE(request_.OutgoingRows().Active());
+
+  StringList list;
+  TVirtualDataSet dataset;
+  request_.ListCategories(list, dataset);
+  EXPECT_FALSE(request_.OutgoingRows().Active());
+  EXPECT_TRUE(request_.OutgoingRows().FieldDefs().empty());
+  EXPECT_EQ(list.size(), 4u);
+}
+
 TEST_F(ListCategoriesTest, FilesOnlyAnyNameNoSubFolders) {
   ImportCatalog();
   dir_.MakeFolder(files() + "Unterordner");
