@@ -12,6 +12,7 @@
 #include "ui/main_window_texts.h"
 #include "ui/message_box.h"
 #include "ui/text_convert.h"
+#include "ui/window_commands.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
     av::InitNumberFormat(av::platform::Env::Current().ProgramFolder());
     av::ui::MainWindow window(source);
     av::ui::InstallArticleGrid(window);
+    av::ui::InstallWindowCommands(window);
     window.show();
     return QApplication::exec();
   } catch (const std::exception& error) {
