@@ -3,7 +3,8 @@
 // scripts/screenshots, which prepares the data and the stand-in host.
 //
 //   artikelview-shots OUTDIR SOURCE            category, sorted descending,
-//                                              rows selected, context menu
+//                                              rows selected, context menu,
+//                                              search, proposals, basket
 //   artikelview-shots OUTDIR SOURCE --no-host  the caption without the host
 //
 // An offscreen window has no frame, so each picture gets the caption drawn
@@ -13,12 +14,15 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStringList>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -26,13 +30,18 @@
 #include <vector>
 
 #include "common/number_format.h"
+#include "jobs/api_access.h"
 #include "platform/env.h"
+#include "search/view_jobs.h"
+#include "ui/basket/basket_window.h"
 #include "ui/category_tree_view.h"
 #include "ui/grid/article_grid_hookup.h"
 #include "ui/grid/article_grid_view.h"
 #include "ui/main_window.h"
 #include "ui/main_window_texts.h"
+#include "ui/search/suggest_combo_box.h"
 #include "ui/text_convert.h"
+#include "ui/window_commands.h"
 
 namespace {
 
@@ -138,6 +147,7 @@ int main(int argc, char* argv[]) {
     av::InitNumberFormat(av::platform::Env::Current().ProgramFolder());
     MainWindow window(av::ui::ToAnsi(arguments.at(2)));
     ArticleGridView* grid = av::ui::InstallArticleGrid(window);
+    av::ui::InstallWindowCommands(window);
     window.resize(1100, 640);
     window.show();
 
@@ -206,6 +216,53 @@ int main(int argc, char* argv[]) {
       steps.push_back([&] {
         save("4-kontextmenue.png", &grid->PopupMenu());
         grid->PopupMenu().close();
+        return true;
+      });
+      // A search: the info strip, the hits with the words marked.
+      steps.push_back([&] {
+        window.SuggestBox()->setText(QStringLiteral("schelle"));
+        window.SubmitSearch();
+        return true;
+      });
+      steps.push_back([&] {
+        if (!av::IsSearchViewName(window.Views().CurrentViewName()) ||
+            window.Jobs().PendingJobs() != 0 || !rows_shown()) {
+          return false;
+        }
+        return save("6-suche.png");
+      });
+      // The found text is proposed when typed again.
+      steps.push_back([&] {
+        window.SuggestBox()->clear();
+        window.SuggestBox()->setFocus();
+        for (const char c : std::string("sch")) {
+          QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier,
+                          QString(QChar::fromLatin1(c)));
+          QApplication::sendEvent(window.SuggestBox(), &press);
+        }
+        return true;
+      });
+      steps.push_back([&] {
+        if (!window.SuggestBox()->DropDownVisible()) return false;
+        save("7-vorschlaege.png", window.SuggestBox()->DropDown());
+        window.SuggestBox()->CloseDropDown(false);
+        return true;
+      });
+      // The basket with three rows collected from the hits.
+      steps.push_back([&] {
+        window.BasketButton()->click();
+        for (int row = 0; row < 3 && row < grid->model()->rowCount(); ++row) {
+          grid->setCurrentIndex(grid->model()->index(row, 0));
+          window.SendButton()->click();
+        }
+        return true;
+      });
+      steps.push_back([&] {
+        QWidget* basket = av::ui::BasketWindow();
+        if (basket == nullptr || !basket->isVisible()) return false;
+        const QString file = out.filePath(QStringLiteral("8-korb.png"));
+        if (!basket->grab().save(file, "PNG")) saved_all = false;
+        std::printf("%s\n", qPrintable(file));
         return true;
       });
     }

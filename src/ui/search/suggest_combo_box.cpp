@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -302,7 +303,17 @@ void TSuggestComboBox::focusInEvent(QFocusEvent* event) {
 
 void TSuggestComboBox::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  CloseDropDown(false);
+  // Some window systems activate the drop-down when it shows: the focus
+  // comes back to the box then. Anything else closes it.
+  QTimer::singleShot(0, this, [this] {
+    if (hasFocus() || !DropDownVisible()) return;
+    if (QApplication::activeWindow() == list_) {
+      window()->activateWindow();
+      setFocus(Qt::OtherFocusReason);
+      return;
+    }
+    CloseDropDown(false);
+  });
 }
 
 void TSuggestComboBox::mousePressEvent(QMouseEvent* event) {
