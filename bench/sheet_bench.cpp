@@ -280,8 +280,11 @@ int main(int argc, char** argv) {
 
   bool all_ok = true;
   std::printf("rows %ld, 12 columns, median of %d runs\n", rows, runs);
-  for (const auto& [file, type] :
+  for (const auto& entry :
        {std::pair{xlsx, av::kExcelSpreadsheet}, std::pair{ods, av::kOpenOfficeSpreadsheet}}) {
+    // Plain names: lambdas cannot capture structured bindings everywhere yet.
+    const std::string& file = entry.first;
+    const auto type = entry.second;
     std::printf("%s (%.1f MB)\n", file.substr(file.rfind('/') + 1).c_str(),
                 static_cast<double>(env.ReadFile(file).size()) / 1e6);
     std::vector<Run> ours, theirs, office;

@@ -32,8 +32,7 @@ const std::vector<std::string>& Values() {
                            "Muffe 1/2",
                            "Winkel",
                            "10,50",
-                           "St\xFC"
-                           "ck",
+                           "St\374ck",  // "Stück" in Windows-1252
                            "DN 20",
                            "Bogen 90"};
     for (int i = 0; i < 160; ++i) {
