@@ -25,16 +25,9 @@ constexpr std::size_t kBufferSize = 16384;
 const std::vector<std::string>& Values() {
   static const std::vector<std::string> values = [] {
     std::vector<std::string> out;
-    const char* words[] = {"Rohr",
-                           "Schraube",
-                           "Kabel",
-                           "Stk",
-                           "Muffe 1/2",
-                           "Winkel",
-                           "10,50",
+    const char* words[] = {"Rohr",     "Schraube", "Kabel", "Stk", "Muffe 1/2", "Winkel", "10,50",
                            "St\374ck",  // "Stück" in Windows-1252
-                           "DN 20",
-                           "Bogen 90"};
+                           "DN 20",    "Bogen 90"};
     for (int i = 0; i < 160; ++i) {
       std::string v = words[i % 10];
       v += std::to_string(i);
