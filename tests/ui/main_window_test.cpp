@@ -379,8 +379,9 @@ class MainWindowTest : public QObject {
   }
 
   void EnterInTheSearchBoxSearchesAndRemembersTheText() {
-    AddSource("Kat", "Nr;Gruppe;Text\r\n1;Kabel;NYM-J Kabel\r\n2;Rohr;Kupferrohr\r\n"
-                     "3;Kabel;Erdkabel\r\n");
+    AddSource("Kat",
+              "Nr;Gruppe;Text\r\n1;Kabel;NYM-J Kabel\r\n2;Rohr;Kupferrohr\r\n"
+              "3;Kabel;Erdkabel\r\n");
     dir_->WriteFile(root() + "Kat/setup.txt",
                     "CategoryColName=Gruppe\r\nCategoryCol=1\r\nFindCols=Text\r\n");
     MainWindow window("Kat", Options());
@@ -398,7 +399,7 @@ class MainWindowTest : public QObject {
     // The text found something: it is in the source's search history now.
     QVERIFY(window.SuggestBox()->History().Store().Contains("kabel"));
     QVERIFY(dir_->Exists(root() + "Kat/Suggest/SuggestFind/"
-                         "470CC269-107B-7F49-3AB7-48D641EC53DB.SFH1.TXT"));
+                                  "470CC269-107B-7F49-3AB7-48D641EC53DB.SFH1.TXT"));
     // F5 shows the selected category again.
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -406,6 +407,14 @@ class MainWindowTest : public QObject {
     QTest::keyClick(&window, Qt::Key_F5);
     QTRY_COMPARE(replaced.count(), 2);
     QVERIFY(!IsSearchViewName(window.Views().CurrentViewName()));
+    // F3 goes into the box with its text taken; the search was cancelled,
+    // so coming back runs it again.
+    QVERIFY(!window.SearchBox()->hasFocus());
+    QTest::keyClick(&window, Qt::Key_F3);
+    QVERIFY(window.SearchBox()->hasFocus());
+    QCOMPARE(window.SearchBox()->selectedText(), QStringLiteral("  kabel "));
+    QTRY_COMPARE(replaced.count(), 3);
+    QVERIFY(IsSearchViewName(window.Views().CurrentViewName()));
   }
 
   void InfoBarSlidesInAndIsTakenOnce() {

@@ -116,6 +116,7 @@ TSuggestComboBox::TSuggestComboBox(QWidget* parent, SearchHistoryGroup& group)
     }
   });
   connect(this, &QLineEdit::textChanged, this, &TSuggestComboBox::TextChanged);
+  setDragEnabled(true);
 }
 
 TSuggestComboBox::~TSuggestComboBox() {
@@ -298,6 +299,12 @@ void TSuggestComboBox::PasteAndSearch() {
 
 void TSuggestComboBox::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
+  // Entered by key (F3) the whole text is taken, ready to be typed over; a
+  // click selects it in mousePressEvent.
+  if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::ActiveWindowFocusReason &&
+      event->reason() != Qt::PopupFocusReason) {
+    selectAll();
+  }
   emit focusEntered();
 }
 
