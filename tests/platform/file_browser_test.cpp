@@ -90,7 +90,7 @@ TEST(FileBrowserTest, AsksTheFileManagerToSelectTheFile) {
 
   ASSERT_TRUE(ShowInFileBrowser(dir.path() + "Bild \xE4.jpg"));
   EXPECT_EQ(programs.WaitForLines(1),
-            "dbus-send --session --print-reply --reply-timeout=3000 "
+            "dbus-send --bus=unix:path=/nowhere --print-reply --reply-timeout=3000 "
             "--dest=org.freedesktop.FileManager1 --type=method_call "
             "/org/freedesktop/FileManager1 org.freedesktop.FileManager1.ShowItems "
             "array:string:file://" +
@@ -118,7 +118,7 @@ TEST(FileBrowserTest, OpensTheFolderWhenTheFileManagerCannotSelect) {
     EXPECT_EQ(log.substr(log.find('\n') + 1), opened);
     ::unlink((dir.path() + "log").c_str());
   }
-  {  // No session bus.
+  {  // No bus of the user's.
     FakePrograms programs(dir, 0);
     EnvVar path("PATH", programs.bin().c_str());
     EnvVar bus("DBUS_SESSION_BUS_ADDRESS", nullptr);

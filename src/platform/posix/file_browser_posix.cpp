@@ -1,7 +1,7 @@
 // The desktop's file manager through the freedesktop interfaces: first the
 // D-Bus call org.freedesktop.FileManager1.ShowItems, which opens the folder
 // with the file selected (Nautilus, Dolphin, Nemo, Caja, Thunar ...), sent
-// with dbus-send; where there is no session bus, no such service or the
+// with dbus-send on the user's bus; where there is none, no such service or the
 // file is missing, xdg-open opens the folder.
 #include <spawn.h>
 #include <sys/stat.h>
@@ -91,17 +91,19 @@ bool ShowInFileBrowser(const std::string& file) {
   std::string native_folder = AnsiToUtf8(folder);
   std::string native_file = AnsiToUtf8(file);
 
-  const bool bus = std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr && !native_file.empty() &&
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const bool bus = address != nullptr && *address != '\0' && !native_file.empty() &&
                    native_file.front() == '/' && FileExists(native_file) &&
                    ProgramInPath("dbus-send");
   const bool opener = ProgramInPath("xdg-open");
   if (!bus && !opener) return false;
   // Both programs are waited for on the side: the caller (a window) must not
   // wait for a file manager.
-  std::thread([bus, opener, native_folder = std::move(native_folder),
-               native_file = std::move(native_file)] {
+  std::string bus_option = bus ? "--bus=" + std::string(address) : std::string();
+  std::thread([bus, opener, bus_option = std::move(bus_option),
+               native_folder = std::move(native_folder), native_file = std::move(native_file)] {
     if (bus &&
-        RunAndWait({"dbus-send", "--session", "--print-reply", "--reply-timeout=3000",
+        RunAndWait({"dbus-send", bus_option, "--print-reply", "--reply-timeout=3000",
                     "--dest=org.freedesktop.FileManager1", "--type=method_call",
                     "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
                     "array:string:" + FileUri(native_file), "string:"}) == 0) {

@@ -2,8 +2,6 @@
 
 #include <QCloseEvent>
 #include <QEasingCurve>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,6 +29,7 @@
 #include "ui/basket/basket_row_model.h"
 #include "ui/layout/window_layout.h"
 #include "ui/message_box.h"
+#include "ui/open_save_dialog.h"
 #include "ui/text_convert.h"
 
 namespace av::ui {
@@ -313,26 +312,16 @@ void TBasketCustomView::ShowMenu() {
 
 QString TBasketCustomView::ChooseFile(bool save, const QString& folder, const QString& proposed) {
   if (choose_file_) return choose_file_(this, save, folder, proposed);
-  const std::string folder_key = "OSOpenSaveFile." + std::string(kBasketDialogKey);
-  const std::string filter_key = folder_key + ".FI";
-  const QStringList filters = QtFilters(kBasketFilter);
-  QFileDialog dialog(this);
-  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setNameFilters(filters);
-  dialog.setDefaultSuffix(Ansi(kBasketDefaultExtension).remove(QStringLiteral("*.")));
+  OpenSaveDialog options;
+  options.dialog_key = kBasketDialogKey;
+  options.folder_key = kBasketDialogKey;
+  options.filters = QtFilters(kBasketFilter);
+  options.default_suffix = Ansi(kBasketDefaultExtension).remove(QStringLiteral("*."));
+  options.mode = save ? OpenSaveDialog::Mode::kSave : OpenSaveDialog::Mode::kOpenExisting;
   // Baskets belong to the source: always start in its basket folder.
-  dialog.setDirectory(folder);
-  if (save && !proposed.isEmpty()) dialog.selectFile(proposed);
-  const int filter_index = ReadModeInteger(filter_key, 1);
-  if (filter_index >= 1 && filter_index <= filters.size()) {
-    dialog.selectNameFilter(filters[filter_index - 1]);
-  }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  const QString file = dialog.selectedFiles().front();
-  WriteModeString(folder_key, ToAnsi(QFileInfo(file).absolutePath()));
-  WriteModeInteger(filter_key, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
-  return file;
+  options.folder = folder;
+  options.proposed_name = proposed;
+  return AskFileName(this, options);
 }
 
 void TBasketCustomView::OpenClick() {

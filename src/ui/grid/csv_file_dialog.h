@@ -14,7 +14,6 @@ class QWidget;
 namespace av::ui {
 
 inline constexpr std::string_view kCsvDialogKey = "CSV.Import";
-inline constexpr std::string_view kOpenSaveFileKeyPrefix = "OSOpenSaveFile.";
 
 // The chosen file name, or empty when the dialog was cancelled. A name
 // without extension gets ".CSV".

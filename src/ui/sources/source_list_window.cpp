@@ -4,8 +4,6 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDragEnterEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -35,12 +33,12 @@
 #include "sources/csv_request.h"
 #include "sources/csv_setup.h"
 #include "ui/clipboard_mime.h"
-#include "ui/grid/csv_file_dialog.h"
 #include "ui/layout/window_layout.h"
 #include "ui/markup/mini_html_label.h"
 #include "ui/markup/mini_html_menu.h"
 #include "ui/markup/mini_html_painter.h"
 #include "ui/message_box.h"
+#include "ui/open_save_dialog.h"
 #include "ui/sources/field_assignment_window.h"
 #include "ui/sources/file_name_edit.h"
 #include "ui/text_convert.h"
@@ -296,28 +294,12 @@ std::string TDeliveryEdit::AddNamedSource(const QString& typed) {
 }
 
 QString TDeliveryEdit::AskFileName() {
-  const std::string dialog_key =
-      std::string(kOpenSaveFileKeyPrefix) + std::string(kSourceDialogKey);
-  const std::string folder_key =
-      std::string(kOpenSaveFileKeyPrefix) + std::string(kSourceDialogFolderKey);
-  const std::string filter_key = dialog_key + ".FI";
-  const QStringList filters = DialogFilters();
-  QFileDialog dialog(this);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(filters);
-  dialog.setDefaultSuffix(QStringLiteral("CSV"));
-  const QString folder = FromAnsi(ReadModeString(folder_key, ""));
-  if (!folder.isEmpty()) dialog.setDirectory(folder);
-  const int filter_index = ReadModeInteger(filter_key, 1);
-  if (filter_index >= 1 && filter_index <= filters.size()) {
-    dialog.selectNameFilter(filters[filter_index - 1]);
-  }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  const QString file = dialog.selectedFiles().front();
-  WriteModeString(folder_key, ToAnsi(QFileInfo(file).absolutePath()));
-  WriteModeInteger(filter_key, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
-  return file;
+  OpenSaveDialog options;
+  options.dialog_key = kSourceDialogKey;
+  options.folder_key = kSourceDialogFolderKey;
+  options.filters = DialogFilters();
+  options.default_suffix = QStringLiteral("CSV");
+  return ui::AskFileName(this, options);
 }
 
 void TDeliveryEdit::ChooseFile() {
