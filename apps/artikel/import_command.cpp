@@ -18,6 +18,7 @@
 #include "platform/env.h"
 #include "sources/convert/convert_to_csv.h"
 #include "sources/csv_import.h"
+#include "sources/field_assignment.h"
 #include "sources/csv_reader_api.h"
 #include "sources/csv_request.h"
 #include "sources/csv_setup.h"
@@ -125,22 +126,6 @@ std::vector<std::string> SplitColumns(const std::string& text) {
   return names;
 }
 
-// A role's value as the field assignment stores it: each name in double
-// quotes with inner double quotes doubled, joined by ",".
-std::string QuotedList(const std::vector<std::string>& names) {
-  std::string value;
-  for (const std::string& name : names) {
-    if (!value.empty()) value += ',';
-    value += '"';
-    for (char c : name) {
-      if (c == '"') value += '"';
-      value += c;
-    }
-    value += '"';
-  }
-  return value;
-}
-
 bool IsColumn(const std::vector<std::string>& columns, const std::string& name) {
   return std::find(columns.begin(), columns.end(), name) != columns.end();
 }
@@ -231,7 +216,7 @@ int RunImport(TCSVRequest& request, const std::vector<std::string>& words) {
         Warn("Die Spalte \"" + column + "\" gibt es in der Datei nicht.");
       }
     }
-    setup.*kRoles[role].field = QuotedList(names);
+    setup.*kRoles[role].field = QuotedNames(names);
   }
   // The window compares the trimmed names.
   const std::string category = Trim(setup.CategoryColName);
