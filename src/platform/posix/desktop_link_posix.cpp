@@ -17,6 +17,7 @@
 #include "common/code_page.h"
 #include "common/error.h"
 #include "platform/desktop_link.h"
+#include "platform/posix/user_dirs.h"
 
 namespace av::platform {
 namespace {
@@ -51,56 +52,14 @@ std::string ReadSmallFile(const std::string& path) {
   return text;
 }
 
-// XDG_DESKTOP_DIR of a user-dirs.dirs text as a path, or empty. The last
-// assignment wins, as when a shell sources the file; only "$HOME/..." and
-// absolute paths are allowed there.
-std::string DesktopFromUserDirs(std::string_view text, const std::string& home) {
-  constexpr std::string_view kKey = "XDG_DESKTOP_DIR=";
-  std::string value;
-  bool found = false;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-      line.remove_suffix(1);
-    }
-    if (!line.starts_with(kKey)) continue;
-    line.remove_prefix(kKey.size());
-    value.clear();
-    if (!line.empty() && line.front() == '"') {
-      for (std::size_t i = 1; i < line.size() && line[i] != '"'; ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) ++i;
-        value += line[i];
-      }
-    } else {
-      value = line;
-    }
-    found = true;
-  }
-  if (!found) return "";
-  std::string path;
-  if (value.starts_with("$HOME")) {
-    const std::string_view rest = std::string_view(value).substr(5);
-    if (!rest.empty() && rest.front() != '/') return "";
-    path = home + std::string(rest);
-  } else if (value.starts_with("/")) {
-    path = value;
-  } else {
-    return "";
-  }
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
 std::string DesktopFolderUtf8() {
   const std::string home = HomeFolder();
   const char* config_home = std::getenv("XDG_CONFIG_HOME");
   std::string config = config_home != nullptr && config_home[0] == '/' ? config_home : "";
   if (config.empty()) config = home + "/.config";
   while (!config.empty() && config.back() == '/') config.pop_back();
-  std::string desktop = DesktopFromUserDirs(ReadSmallFile(config + "/user-dirs.dirs"), home);
+  std::string desktop =
+      UserDirFromText(ReadSmallFile(config + "/user-dirs.dirs"), "XDG_DESKTOP_DIR", home);
   if (desktop.empty()) desktop = home + "/Desktop";
   if (desktop.back() != '/') desktop += '/';
   return desktop;

@@ -24,6 +24,7 @@
 #include "common/code_page.h"
 #include "common/error.h"
 #include "platform/env.h"
+#include "platform/posix/user_dirs.h"
 
 namespace av::platform {
 
@@ -183,51 +184,12 @@ std::string HomeFolder() {
   return home;
 }
 
-// The documents folder named by the XDG_DOCUMENTS_DIR line of a
-// user-dirs.dirs text, or empty when there is none or it names the home
-// folder itself (how xdg-user-dirs marks a disabled folder). Like the shell
-// that sources the file, the last assignment wins.
+// The documents folder of a user-dirs.dirs text, or empty when there is
+// none or it names the home folder itself (how xdg-user-dirs marks a
+// disabled folder).
 std::string DocumentsFromUserDirs(std::string_view text, const std::string& home) {
-  constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";
-  std::string value;
-  bool found = false;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-      line.remove_suffix(1);
-    }
-    if (!line.starts_with(kKey)) continue;
-    line.remove_prefix(kKey.size());
-    value.clear();
-    if (!line.empty() && line.front() == '"') {
-      // Shell double quotes: a backslash takes the next character literally.
-      for (std::size_t i = 1; i < line.size() && line[i] != '"'; ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) ++i;
-        value += line[i];
-      }
-    } else {
-      value = line;
-    }
-    found = true;
-  }
-  if (!found) return "";
-
-  std::string path;
-  if (value.starts_with("$HOME")) {
-    std::string_view rest = std::string_view(value).substr(5);
-    if (!rest.empty() && rest.front() != '/') return "";  // "$HOMEX" is another variable
-    path = home + std::string(rest);
-  } else if (value.starts_with("/")) {
-    path = value;
-  } else {
-    return "";  // relative paths are not allowed in that file
-  }
-  while (!path.empty() && path.back() == '/') path.pop_back();
-  if (path == home) return "";
-  return path.empty() ? "/" : path;
+  const std::string path = UserDirFromText(text, "XDG_DOCUMENTS_DIR", home);
+  return path == home ? std::string() : path;
 }
 
 class PosixWritableFile final : public WritableFile {
