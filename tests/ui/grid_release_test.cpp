@@ -7,9 +7,9 @@
 
 #include "engine/virtual_dataset.h"
 #include "jobs/api_access.h"
-#include "sources/csv_import.h"
 #include "sources/csv_request.h"
 #include "support/scratch_dir.h"
+#include "support/source_fixtures.h"
 #include "tree/tree_handler.h"
 #include "ui/grid/article_grid_header.h"
 #include "ui/grid/article_grid_hookup.h"
@@ -31,17 +31,7 @@ class GridReleaseTest : public QObject {
   void cleanup() { dir_.reset(); }
 
   void LetsGoBeforeTheDatasetIsFreed() {
-    dir_->MakeFolder(root());
-    dir_->MakeFolder(root() + "Kat/");
-    dir_->WriteFile(root() + "Kat/setup.txt", "CategoryColName=Gruppe\r\nCategoryCol=1\r\n");
-    dir_->WriteFile(dir_->path() + "Kat.csv", "Nr;Gruppe;Text\r\n1;Kabel;B\r\n2;Kabel;A\r\n");
-    ImportInput input;
-    input.csv_file = dir_->path() + "Kat.csv";
-    input.store_root = root();
-    input.source_name = "Kat";
-    input.durable = false;
-    QVERIFY(ImportCsv(input).success);
-    TCSVRequest(root()).AddSource("Kat");
+    test::ImportTestSource(*dir_, root(), "Kat", "Nr;Gruppe;Text\r\n1;Kabel;B\r\n2;Kabel;A\r\n");
     TCSVRequest(root()).SetLastSource("Kat");
 
     MainWindowOptions options;

@@ -21,10 +21,10 @@
 #include "search/search_history.h"
 #include "search/search_jobs.h"
 #include "search/view_jobs.h"
-#include "sources/csv_import.h"
 #include "sources/csv_request.h"
 #include "support/dataset_fixtures.h"
 #include "support/scratch_dir.h"
+#include "support/source_fixtures.h"
 #include "tree/source_tree.h"
 #include "ui/category_tree_view.h"
 #include "ui/info_bar.h"
@@ -75,18 +75,7 @@ class MainWindowTest : public QObject {
 
   // Imports a CSV text (UTF-8) as a source and lists it.
   void AddSource(const std::string& name, const std::string& csv, bool listed = true) {
-    const std::string folder = root() + name + "/";
-    if (!dir_->Exists(root())) dir_->MakeFolder(root());
-    if (!dir_->Exists(folder)) dir_->MakeFolder(folder);
-    dir_->WriteFile(folder + "setup.txt", "CategoryColName=Gruppe\r\nCategoryCol=1\r\n");
-    dir_->WriteFile(dir_->path() + name + ".csv", csv);
-    ImportInput input;
-    input.csv_file = dir_->path() + name + ".csv";
-    input.store_root = root();
-    input.source_name = name;
-    input.durable = false;
-    QVERIFY(ImportCsv(input).success);
-    if (listed) TCSVRequest(root()).AddSource(name);
+    test::ImportTestSource(*dir_, root(), name, csv, test::kGroupSetup, listed);
   }
 
   static void WaitForStartUp(MainWindow& window) {

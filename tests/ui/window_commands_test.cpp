@@ -8,9 +8,9 @@
 #include "engine/virtual_dataset.h"
 #include "jobs/api_access.h"
 #include "search/search_history.h"
-#include "sources/csv_import.h"
 #include "sources/csv_request.h"
 #include "support/scratch_dir.h"
+#include "support/source_fixtures.h"
 #include "tree/tree_handler.h"
 #include "ui/basket/basket_window.h"
 #include "ui/grid/article_grid_hookup.h"
@@ -30,19 +30,8 @@ class WindowCommandsTest : public QObject {
   std::string root() const { return dir_->path() + "root/"; }
 
   void AddSource(const std::string& name, const std::string& csv) {
-    const std::string folder = root() + name + "/";
-    if (!dir_->Exists(root())) dir_->MakeFolder(root());
-    if (!dir_->Exists(folder)) dir_->MakeFolder(folder);
-    dir_->WriteFile(folder + "setup.txt",
-                    "CategoryColName=Gruppe\r\nCategoryCol=1\r\nFindCols=Text\r\n");
-    dir_->WriteFile(dir_->path() + name + ".csv", csv);
-    ImportInput input;
-    input.csv_file = dir_->path() + name + ".csv";
-    input.store_root = root();
-    input.source_name = name;
-    input.durable = false;
-    QVERIFY(ImportCsv(input).success);
-    TCSVRequest(root()).AddSource(name);
+    test::ImportTestSource(*dir_, root(), name, csv,
+                           "CategoryColName=Gruppe\r\nCategoryCol=1\r\nFindCols=Text\r\n");
   }
 
   struct Viewer {
