@@ -52,6 +52,10 @@ std::string ProposalMarkup(std::string_view entry, std::string_view typed) {
 }
 
 std::string NormalizePastedText(std::string_view text) {
+  // Control characters at either end go as blanks do.
+  const auto control = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  while (!text.empty() && control(text.front())) text.remove_prefix(1);
+  while (!text.empty() && control(text.back())) text.remove_suffix(1);
   std::string out;
   out.reserve(text.size());
   bool blank = false;

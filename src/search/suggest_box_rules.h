@@ -23,7 +23,8 @@ std::size_t DropDownRows(std::size_t proposals);
 std::string ProposalMarkup(std::string_view entry, std::string_view typed);
 
 // Pasted text as one line: line breaks (CR LF, CR or LF) become blanks,
-// runs of blanks one blank, without blanks at either end.
+// runs of blanks one blank, without blanks or control characters at either
+// end.
 std::string NormalizePastedText(std::string_view text);
 
 // The context menu's item that pastes the clipboard's text and searches:

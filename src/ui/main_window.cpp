@@ -152,7 +152,9 @@ void MainWindow::BuildLayout() {
   basket_panel->setObjectName(QStringLiteral("Panel3"));
   basket_panel->setFixedWidth(kBasketPanelWidth);
   auto* basket_row = new QHBoxLayout(basket_panel);
-  basket_row->setContentsMargins(0, 0, 0, 0);
+  // 8 pixels between the basket button and the box, 10 after the box.
+  basket_row->setContentsMargins(0, 0, 10, 0);
+  basket_row->setSpacing(8);
   basket_button_ = FlatButton(basket_panel, QStringLiteral("Start Korb"));
   basket_button_->setObjectName(QStringLiteral("FStartBasket"));
   search_box_ = new TSuggestComboBox(basket_panel);

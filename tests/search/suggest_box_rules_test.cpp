@@ -30,6 +30,7 @@ TEST(SuggestBoxRulesTest, PastedTextBecomesOneLine) {
   EXPECT_EQ(NormalizePastedText("  Kabel \n\n  3x1,5\r  "), "Kabel 3x1,5");
   EXPECT_EQ(NormalizePastedText("\r\n"), "");
   EXPECT_EQ(NormalizePastedText("a\tb"), "a\tb");
+  EXPECT_EQ(NormalizePastedText("\tKabel\t\r\n"), "Kabel");
 }
 
 TEST(SuggestBoxRulesTest, PasteAndSearchCaption) {
@@ -37,11 +38,11 @@ TEST(SuggestBoxRulesTest, PasteAndSearchCaption) {
             "<b>Einf\xFCgen & suchen nach <br></b><font color=\"clgray\">[Kabel 3x1,5]");
   const std::string long_text(45, 'x');
   EXPECT_EQ(PasteAndSearchCaption(long_text),
-            "<b>Einf\xFCgen & suchen nach <br></b><font color=\"clgray\">[" +
-                std::string(40, 'x') + "..]");
-  EXPECT_EQ(PasteAndSearchCaption(std::string(40, 'y')),
-            "<b>Einf\xFCgen & suchen nach <br></b><font color=\"clgray\">[" +
-                std::string(40, 'y') + "]");
+            "<b>Einf\xFCgen & suchen nach <br></b><font color=\"clgray\">[" + std::string(40, 'x') +
+                "..]");
+  EXPECT_EQ(
+      PasteAndSearchCaption(std::string(40, 'y')),
+      "<b>Einf\xFCgen & suchen nach <br></b><font color=\"clgray\">[" + std::string(40, 'y') + "]");
 }
 
 }  // namespace

@@ -46,9 +46,8 @@ class SuggestComboBoxTest : public QObject {
   void TypingProposesInStoreOrder() {
     QTest::keyClicks(box_.get(), QStringLiteral("kab"));
     QVERIFY(box_->DropDownVisible());
-    QCOMPARE(box_->Proposals(),
-             (QStringList{QStringLiteral("KABELSCHUH"), QStringLiteral("Kabel"),
-                          QStringLiteral("kabel")}));
+    QCOMPARE(box_->Proposals(), (QStringList{QStringLiteral("KABELSCHUH"), QStringLiteral("Kabel"),
+                                             QStringLiteral("kabel")}));
     QCOMPARE(box_->DropDownRowCount(), 3);
     QCOMPARE(box_->DropDown()->height(),
              3 * box_->ItemHeight() + 2 * box_->DropDown()->frameWidth());
@@ -121,6 +120,20 @@ class SuggestComboBoxTest : public QObject {
     QCOMPARE(box_->palette().color(QPalette::Base), QColor(0xE9, 0xE7, 0xE2));
     box_->setEnabled(true);
     QVERIFY(box_->palette().color(QPalette::Base) != QColor(0xE9, 0xE7, 0xE2));
+  }
+
+  void OnlyEnteringTheBoxCounts() {
+    QSignalSpy entered(box_.get(), &TSuggestComboBox::focusEntered);
+    const auto focus_in = [this](Qt::FocusReason reason) {
+      QFocusEvent event(QEvent::FocusIn, reason);
+      QApplication::sendEvent(box_.get(), &event);
+    };
+    focus_in(Qt::ActiveWindowFocusReason);
+    focus_in(Qt::PopupFocusReason);
+    QCOMPARE(entered.count(), 0);
+    focus_in(Qt::MouseFocusReason);
+    focus_in(Qt::ShortcutFocusReason);
+    QCOMPARE(entered.count(), 2);
   }
 
   void ANewHistoryNameEmptiesTheBox() {

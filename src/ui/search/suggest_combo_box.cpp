@@ -299,12 +299,12 @@ void TSuggestComboBox::PasteAndSearch() {
 
 void TSuggestComboBox::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
+  // Coming back from another window or from a menu is not entering the box.
+  const Qt::FocusReason reason = event->reason();
+  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
   // Entered by key (F3) the whole text is taken, ready to be typed over; a
   // click selects it in mousePressEvent.
-  if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::ActiveWindowFocusReason &&
-      event->reason() != Qt::PopupFocusReason) {
-    selectAll();
-  }
+  if (reason != Qt::MouseFocusReason) selectAll();
   emit focusEntered();
 }
 
@@ -316,7 +316,7 @@ void TSuggestComboBox::focusOutEvent(QFocusEvent* event) {
     if (hasFocus() || !DropDownVisible()) return;
     if (QApplication::activeWindow() == list_) {
       window()->activateWindow();
-      setFocus(Qt::OtherFocusReason);
+      setFocus(Qt::ActiveWindowFocusReason);
       return;
     }
     CloseDropDown(false);
@@ -339,7 +339,7 @@ void TSuggestComboBox::paintEvent(QPaintEvent* event) {
   // The empty search: a magnifier, greyed when the box is disabled.
   const int icon = 14;
   const QRect area = rect().adjusted(4, 0, 0, 0);
-  const QRect glass(area.left(), (height() - icon) / 2 - 3 + 2, icon, icon);
+  const QRect glass(area.left(), (height() - icon) / 2 - 3, icon, icon);
   QColor ink = isEnabled() ? QColor(0x40, 0x60, 0x90) : kGrey.lighter(130);
   painter.setPen(QPen(ink, 2));
   painter.drawEllipse(glass.adjusted(1, 1, -5, -5));
